@@ -1,0 +1,76 @@
+#include "checker/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_frame.h"
+
+namespace {
+
+struct Outcome {
+  std::string output;
+  int status = 0;  // 0 when run returned
+  std::string message;
+};
+
+Outcome run_checker(std::vector<std::string_view> arguments,
+                std::vector<std::string> blocks, int error = 0) {
+  fake_frame::reset();
+  fake_frame::set_input(std::move(blocks), error);
+  checker::CheckerState state;
+  checker::InputStream input(false);
+  checker::LineBuffer line;
+  EXPECT_TRUE(line.create());
+  arguments.insert(arguments.begin(), "osklet");
+  Outcome result;
+  try {
+    checker::run(state, arguments, input, line);
+  } catch (const fake_frame::Exit& exit) {
+    result.status = exit.status;
+    result.message = exit.message;
+  }
+  result.output = fake_frame::output();
+  return result;
+}
+
+TEST(CheckerRun, AnyArgumentGivesTheUsageLineWithoutReading) {
+  for (std::vector<std::string_view> args :
+       {std::vector<std::string_view>{""}, {"-h"}, {"a", "b", "c"}}) {
+    const Outcome r = run_checker(args, {"a\tb\tc  d\n"});
+    EXPECT_EQ(r.output, "usage: osklet <in\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(fake_frame::reads(), 0);
+  }
+}
+
+TEST(CheckerRun, NumbersEveryLineFromOne) {
+  std::string input(304, '\n');
+  input += "a  b\n--\na  b";
+  const Outcome r = run_checker({}, {input.substr(0, 4096)});
+  EXPECT_EQ(r.output,
+            "-:305:3:double spaces\n"
+            "-:307:3:double spaces\n");
+}
+
+TEST(CheckerRun, ALongLineIsOneLine) {
+  std::string input(100000, 'x');
+  input += "\tx\ny\tz\n";
+  std::vector<std::string> blocks;
+  for (std::size_t at = 0; at < input.size(); at += 4096)
+    blocks.push_back(input.substr(at, 4096));
+  const Outcome r = run_checker({}, blocks);
+  EXPECT_EQ(r.output,
+            "-:1:100001:tab(s) not at the beginning of line\n"
+            "-:2:2:tab(s) not at the beginning of line\n");
+}
+
+TEST(CheckerRun, AReadErrorFailsAfterWhatWasFound) {
+  const Outcome r = run_checker({}, {"a  b\n", "c  d"}, /*error=*/9);
+  EXPECT_EQ(r.output, "-:1:3:double spaces\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.message, "osklet: cannot read standard input: test error");
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Standard input as the line reader sees it: blocks of up to 4096 bytes,
+// translated as text. CR LF becomes LF wherever the pair falls, also across
+// two blocks; every other CR stays. From a file or pipe a Ctrl-Z ends the
+// input. From a terminal a Ctrl-Z first on a typed line ends the input, and
+// later in a line drops itself and the rest of that typed line.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace checker {
+
+class InputStream {
+ public:
+  static constexpr std::size_t kBlockSize = 4096;
+
+  explicit InputStream(bool console) : console_(console) {}
+
+  // The translated bytes not yet taken.
+  std::string_view available() const {
+    return {data_ + begin_, end_ - begin_};
+  }
+  void take(std::size_t size) { begin_ += size; }
+
+  // Reads the next block once available() is empty. False when the read
+  // found no more input, or failed: then ended() is true and error() tells
+  // which.
+  bool refill();
+
+  // The end-of-input condition: set by the read that finds no more input
+  // (or fails), never before, and never cleared.
+  bool ended() const { return ended_; }
+  // The platform's error code of the read that failed, or 0.
+  int error() const { return error_; }
+
+ private:
+  std::size_t drop_console_tails(char* block, std::size_t size);
+  std::size_t cut_at_ctrl_z(char* block, std::size_t size);
+  std::size_t join_cr_lf(char* block, std::size_t size);
+
+  const bool console_;
+  bool ended_ = false;
+  int error_ = 0;
+  // Nothing follows the current block: a Ctrl-Z ended the input.
+  bool last_block_ = false;
+  // A CR ended the last block; the next byte tells whether it stays.
+  bool held_cr_ = false;
+  // Terminal input: at the start of a typed line, or inside the dropped
+  // rest of one.
+  bool at_typed_line_start_ = true;
+  bool dropping_ = false;
+
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  // One byte in front of the block for a held CR that turns out to stay.
+  char data_[1 + kBlockSize];
+};
+
+}  // namespace checker

@@ -1,0 +1,126 @@
+#include "checker/layout_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_frame.h"
+
+namespace {
+
+using checker::CheckerState;
+
+// Lines are written with ⇥ for a tab and · for a space.
+std::string line(std::string_view shown) {
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown.substr(i, 3) == "⇥") {
+      bytes += '\t';
+      i += 3;
+    } else if (shown.substr(i, 2) == "·") {
+      bytes += ' ';
+      i += 2;
+    } else {
+      bytes += shown[i++];
+    }
+  }
+  return bytes;
+}
+
+std::string checked(std::int64_t number, const std::string& bytes) {
+  fake_frame::reset();
+  CheckerState state;
+  state.line_number = number;
+  checker::check_line(state, bytes);
+  return fake_frame::output();
+}
+
+struct Expected {
+  int column;
+  char rule;  // 't' for the tab rule, 'd' for the double-space rule
+};
+
+std::string diagnostics(std::int64_t number, std::vector<Expected> faults) {
+  std::string text;
+  for (const Expected& f : faults)
+    text += "-:" + std::to_string(number) + ":" + std::to_string(f.column) +
+            ":" +
+            (f.rule == 't' ? "tab(s) not at the beginning of line"
+                           : "double spaces") +
+            "\n";
+  return text;
+}
+
+TEST(CheckLine, ReportsExactlyTheFaultsOfTheRules) {
+  struct Case {
+    std::string line;
+    std::vector<Expected> faults;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"⇥", {}},
+      {"·", {}},
+      {"⇥⇥foo", {}},
+      {"⇥foo⇥bar", {{5, 't'}}},
+      {"foo⇥⇥⇥bar", {{4, 't'}}},
+      {"·⇥x", {{2, 't'}}},
+      {"x⇥·⇥", {{2, 't'}, {4, 't'}}},
+      {"⇥·⇥", {{3, 't'}}},
+      {"a··b", {{3, 'd'}}},
+      {"a···b", {{3, 'd'}, {4, 'd'}}},
+      {"····x", {{2, 'd'}, {3, 'd'}, {4, 'd'}}},
+      {"x··", {{3, 'd'}}},
+      {"⇥··", {{3, 'd'}}},
+      {"x·--·a··b", {}},
+      {"x··--·a··b⇥⇥c", {{3, 'd'}, {11, 't'}}},
+      {"--·x⇥y", {{5, 't'}}},
+      {"\"--\"··x", {}},
+      {"-⇥-·-··", {{2, 't'}, {7, 'd'}}},
+      {"---··x", {}},
+      {std::string("\0\0··\x80\x80⇥", 11), {{4, 'd'}, {7, 't'}}},
+      {"\xFF··\xFF⇥\r··", {{3, 'd'}, {5, 't'}, {8, 'd'}}},
+      {"if·x·then⇥y", {{10, 't'}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(checked(7, line(c.line)), diagnostics(7, c.faults))
+        << "line: " << c.line;
+}
+
+TEST(CheckLine, NamesTheLineItWasGiven) {
+  EXPECT_EQ(checked(305, line("a··b")), diagnostics(305, {{3, 'd'}}));
+  EXPECT_EQ(checked(4294967298, line("a··b")),
+            diagnostics(4294967298, {{3, 'd'}}));
+}
+
+TEST(CheckLine, ACommentEndsWithItsLine) {
+  fake_frame::reset();
+  CheckerState state;
+  state.line_number = 7;
+  checker::check_line(state, "--");
+  state.line_number = 8;
+  checker::check_line(state, line("a··b"));
+  EXPECT_EQ(fake_frame::output(), diagnostics(8, {{3, 'd'}}));
+}
+
+TEST(WriteNumber, WritesPlainDecimal) {
+  const std::pair<std::int64_t, std::string> cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {305, "305"},
+      {-120, "-120"},
+      {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"},
+      {INT64_MAX, "9223372036854775807"},
+      {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const auto& [value, text] : cases) {
+    char buffer[20];
+    const char* end = checker::write_number(buffer, value);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)), text);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Standard output's buffer. A disk file or pipe collects bytes in 4096-byte
+// blocks, each handed to the sink as it fills; a character device gets every
+// piece at once. In text mode each LF leaves as CR LF.
+//
+// It knows nothing of signals or threads: the frame makes every call one
+// uninterrupted output operation, so that the interrupt handler, which
+// calls write_out(), only ever sees a consistent buffer.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace frame {
+
+class OutputBuffer {
+ public:
+  // Receives bytes on their way out; must write them all or lose them.
+  using Sink = void (*)(const char* data, std::size_t size);
+
+  static constexpr std::size_t kCapacity = 4096;
+
+  void attach(Sink sink, bool buffered, bool text_mode);
+
+  void write(std::string_view bytes);
+
+  // Hands whatever is held to the sink. Safe in a signal handler: it only
+  // calls the sink.
+  void write_out();
+
+ private:
+  void put(std::string_view bytes);
+  void put_text(std::string_view bytes);
+  void send_text(std::string_view bytes);
+
+  Sink sink_ = nullptr;
+  bool buffered_ = false;
+  bool text_mode_ = false;
+  std::size_t length_ = 0;
+  char data_[kCapacity];
+};
+
+}  // namespace frame

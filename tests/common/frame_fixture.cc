@@ -1,0 +1,37 @@
+// A program on the frame for its end-to-end tests.
+//
+//   frame_fixture all|some COUNT  writes the pieces 0 1 2 ... COUNT-1 (each
+//                                 a number and a space, every seventh a
+//                                 number and a LF); COUNT 0 writes forever.
+//                                 "all" answers every handled signal with
+//                                 the notice, "some" Ctrl-C and abort only.
+//   frame_fixture prompt          writes "ready" and a LF, then reads
+//                                 standard input to its end.
+
+#include <charconv>
+#include <cstdlib>
+
+#include "common/frame.h"
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  frame::start("frame_fixture", mode == "some"
+                                    ? frame::Interrupts::interrupt_and_abort
+                                    : frame::Interrupts::all);
+  const auto args = frame::arguments(argc, argv);
+  if (mode == "prompt") {
+    frame::write("ready\n");
+    char block[4096];
+    while (frame::read_input(block, sizeof block).size > 0) {
+    }
+    frame::exit(0);
+  }
+  const long count = args.size() > 2 ? std::atol(argv[2]) : 0;
+  for (long i = 0; count == 0 || i < count; ++i) {
+    char piece[24];
+    char* end = std::to_chars(piece, piece + 22, i).ptr;
+    *end++ = i % 7 == 6 ? '\n' : ' ';
+    frame::write({piece, static_cast<std::size_t>(end - piece)});
+  }
+  frame::exit(0);
+}
