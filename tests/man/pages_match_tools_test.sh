@@ -1,0 +1,57 @@
+#!/bin/bash
+# The pages, rendered as text the way the Windows package gets them, show
+# the tools' own texts: each usage line, osklet's two messages, and the
+# class text of vantrel's example.
+# usage: pages_match_tools_test.sh CMAKE GROFF RENDER_SCRIPT MAN_DIR OSKLET VANTREL
+set -u
+cmake=$1 groff=$2 render=$3 man_dir=$4 osklet=$5 vantrel=$6
+work=$(mktemp -d "$PWD/pages.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+status=0
+
+# Renders a page into $work/NAME.txt, then keeps its lines without the
+# CRs and the indentation.
+render() {
+  "$cmake" -DGROFF="$groff" -DPAGE="$man_dir/$1.1" -DTEXT="$work/$1.txt" \
+    -P "$render" || exit 1
+  if grep -q $'[\b\e]' "$work/$1.txt"; then
+    echo "$1.txt holds overstrikes or escape sequences"
+    status=1
+  fi
+  tr -d '\r' < "$work/$1.txt" | sed 's/^ *//' > "$work/$1.lines"
+}
+
+# Each non-empty line on standard input must be a line of the page.
+expect_lines() {
+  local line
+  while IFS= read -r line; do
+    [ -z "$line" ] && continue
+    if ! grep -qxF -- "$line" "$work/$1.lines"; then
+      printf '%s.1 lacks the line: %s\n' "$1" "$line"
+      status=1
+    fi
+  done
+}
+
+# Each line on standard input must stand in the page's running text, which
+# may break it across lines.
+expect_phrases() {
+  local phrase text
+  text=$(tr -s ' \n' '  ' < "$work/$1.lines")
+  while IFS= read -r phrase; do
+    if ! grep -qF -- "$phrase" <<< "$text"; then
+      printf '%s.1 lacks the text: %s\n' "$1" "$phrase"
+      status=1
+    fi
+  done
+}
+
+render osklet
+render vantrel
+
+expect_lines osklet < <("$osklet" x)
+expect_phrases osklet < <(printf 'a\tb  c\n' | "$osklet" | cut -d: -f4-)
+expect_lines vantrel < <("$vantrel")
+expect_lines vantrel < <("$vantrel" close_Command main_window Close_Window)
+
+exit $status

@@ -1,0 +1,45 @@
+#!/bin/bash
+# `cpack -G DEB` makes one .deb whose control fields are filled in, which
+# holds exactly the listed files under /usr, and whose tools run.
+# usage: deb_test.sh CPACK CPACK_CONFIG NAME VERSION FILE...
+set -u
+cpack=$1 config=$2 name=$3 version=$4
+shift 4
+work=$(mktemp -d "$PWD/deb.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+"$cpack" -G DEB --config "$config" -B "$work" > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+
+debs=("$work"/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "expected one .deb in $work, found: ${debs[*]}"
+  exit 1
+fi
+deb=${debs[0]}
+status=0
+case $(basename "$deb") in
+  "${name}_${version}_"*.deb) ;;
+  *) echo "unexpected file name $(basename "$deb")"; status=1 ;;
+esac
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "$name" ] || { echo "Package: $(field Package)"; status=1; }
+[ "$(field Version)" = "$version" ] || { echo "Version: $(field Version)"; status=1; }
+[ "$(field Section)" = devel ] || { echo "Section: $(field Section)"; status=1; }
+for f in Maintainer Description Architecture Depends; do
+  [ -n "$(field $f)" ] || { echo "the field $f is empty"; status=1; }
+done
+
+if ! diff <(printf './usr/%s\n' "$@" | sort) \
+          <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort); then
+  echo "packaged files differ from the list above (< expected, > found)"
+  status=1
+fi
+
+dpkg-deb -x "$deb" "$work/root" || exit 1
+found=$(printf 'a  b\n' | "$work/root/usr/bin/osklet")
+[ "$found" = "-:1:3:double spaces" ] ||
+  { echo "packaged osklet printed: $found"; status=1; }
+found=$("$work/root/usr/bin/vantrel" a b C | sed -n 3p)
+[ "$found" = "class A" ] || { echo "packaged vantrel printed: $found"; status=1; }
+exit $status
