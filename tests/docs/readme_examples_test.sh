@@ -24,7 +24,8 @@ finish_command() {
   while [ "${expected%$'\n'}" != "$expected" ]; do
     expected=${expected%$'\n'}
   done
-  actual=$(cd "$work" && PATH="$tool_path:$PATH" bash -c "$command" 2>&1)
+  # The C locale, since the README shows the system's messages in English.
+  actual=$(cd "$work" && PATH="$tool_path:$PATH" LC_ALL=C bash -c "$command" 2>&1)
   examples=$((examples + 1))
   if [ "$actual" != "$expected" ]; then
     printf 'README.md:%d: $ %s\n--- shown\n%s\n--- printed\n%s\n' \
