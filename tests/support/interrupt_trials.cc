@@ -18,43 +18,6 @@
 
 namespace interrupt_trials {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The state letter of /proc/PID/stat ('R', 'S', 'Z' ...), or 0 when the
-// process is gone.
-char process_state(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr)
-    return 0;
-  char text[512];
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  const std::string_view stat(text, n);
-  // "PID (COMMAND) STATE ...": the command may hold anything, so the state
-  // follows the last parenthesis.
-  const std::size_t close = stat.rfind(')');
-  return close != std::string_view::npos && close + 2 < stat.size()
-             ? stat[close + 2]
-             : 0;
-}
-
-// Asks `done` every 100 microseconds until it says yes; gives up after ten
-// seconds.
-template <typename Condition>
-void poll_until(Condition done, const char* what) {
-  const auto give_up = Clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (Clock::now() > give_up)
-      throw std::runtime_error(std::string("timed out waiting for ") + what);
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-}
-
-}  // namespace
-
 unsigned seed() {
   const char* given = std::getenv("INTERRUPT_SEED");
   const unsigned value = given != nullptr && *given != '\0'
@@ -63,17 +26,6 @@ unsigned seed() {
   std::printf("INTERRUPT_SEED=%u\n", value);
   std::fflush(stdout);
   return value;
-}
-
-bool wait_until_asleep(pid_t pid) {
-  char state = 0;
-  poll_until(
-      [&] {
-        state = process_state(pid);
-        return state == 'S' || state == 'Z' || state == 0;
-      },
-      "the tool to block");
-  return state == 'S';
 }
 
 Trial steady_pipe(const subprocess::Options& tool, int signal,
@@ -112,7 +64,7 @@ Trial stopped_pipe(const subprocess::Options& tool, int signal,
   }
   Trial trial;
   trial.signal = signal;
-  if (wait_until_asleep(child.pid())) {
+  if (subprocess::wait_until_asleep(child.pid())) {
     int in_pipe = 0;
     if (::ioctl(child.out(), FIONREAD, &in_pipe) == 0)
       trial.out_before_blocked_write =
@@ -132,10 +84,10 @@ Trial into_file(const subprocess::Options& tool, int signal,
   options.out = fd;
   subprocess::Child child(options);
   ::close(fd);
-  poll_until(
+  subprocess::poll_until(
       [&] {
         struct stat st {};
-        const char state = process_state(child.pid());
+        const char state = subprocess::process_state(child.pid());
         return (::stat(path.c_str(), &st) == 0 && st.st_size > 0) ||
                state == 'Z' || state == 0;
       },

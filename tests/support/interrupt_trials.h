@@ -3,8 +3,6 @@
 // an uninterrupted run. Shared by the frame, vantrel and osklet tests.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -67,9 +65,5 @@ std::string check(const Trial& trial, std::string_view full, Tally& tally,
 
 // "N interrupted, F faulty, ..." for the log.
 std::string summary(const Tally& tally);
-
-// Waits until the process sleeps in a system call. False when it ended
-// first.
-bool wait_until_asleep(pid_t pid);
 
 }  // namespace interrupt_trials
