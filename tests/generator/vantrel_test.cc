@@ -1,6 +1,8 @@
 // vantrel end to end: the real binary, its exact output bytes, status and
 // silence on stderr.
 
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,27 @@ TEST(Vantrel, LongNamesGoThroughWhole) {
   const subprocess::Result r = vantrel({name, name, upper});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out == class_text(upper, upper, name));
+}
+
+// A full disk, no stdout at all, a reader that is gone: the class text is
+// lost without a word, and the status stays 0.
+TEST(Vantrel, WriteFailuresLeaveStatusZero) {
+  int reader_gone[2];
+  ASSERT_EQ(pipe(reader_gone), 0);
+  close(reader_gone[0]);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  for (int out : {full, reader_gone[1], subprocess::kClosed}) {
+    subprocess::Options options{{"vantrel", "a", "b", "c"}, VANTREL_PATH};
+    options.out = out;
+    Child child(options);
+    const subprocess::Result r = child.finish();
+    EXPECT_EQ(r.signal, 0) << "stdout " << out;
+    EXPECT_EQ(r.status, 0) << "stdout " << out;
+    EXPECT_EQ(r.err, "") << "stdout " << out;
+  }
+  close(full);
+  close(reader_gone[1]);
 }
 
 // With names large enough to fill the pipe, vantrel is still writing when
