@@ -38,8 +38,9 @@ struct LimitedRun {
 };
 
 LimitedRun run_limited(const Tool& tool, long kilobytes) {
-  std::vector<std::string> argv = {"sh", "-c", "ulimit -v \"$1\" && shift && exec \"$0\" \"$@\"",
-                                   tool.path, std::to_string(kilobytes)};
+  std::vector<std::string> argv = {
+      "sh", "-c", "ulimit -v \"$1\" && shift && exec \"$0\" \"$@\"",
+      tool.path, std::to_string(kilobytes)};
   argv.insert(argv.end(), tool.arguments.begin(), tool.arguments.end());
   subprocess::Child child({argv, "/bin/sh"});
   child.close_in();
@@ -49,10 +50,10 @@ LimitedRun run_limited(const Tool& tool, long kilobytes) {
                            ", signal " + std::to_string(r.signal) +
                            ", stdout \"" + r.out + "\", stderr \"" + r.err +
                            "\"";
+  const std::string message = tool.name + ": out of memory at start-up\n";
   if (r.status == 255)
-    return {r.out.empty() && r.err == tool.name + ": out of memory at start-up\n"
-                ? Outcome::no_memory
-                : Outcome::wrong,
+    return {r.out.empty() && r.err == message ? Outcome::no_memory
+                                              : Outcome::wrong,
             what};
   if (r.status == 127 && r.out.empty() && !r.err.empty())
     return {Outcome::loader_failed, what};

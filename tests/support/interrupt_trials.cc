@@ -20,9 +20,10 @@ namespace interrupt_trials {
 
 unsigned seed() {
   const char* given = std::getenv("INTERRUPT_SEED");
-  const unsigned value = given != nullptr && *given != '\0'
-                             ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                             : std::random_device{}();
+  const unsigned value =
+      given != nullptr && *given != '\0'
+          ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+          : std::random_device{}();
   std::printf("INTERRUPT_SEED=%u\n", value);
   std::fflush(stdout);
   return value;
