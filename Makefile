@@ -1,11 +1,16 @@
 # Thin front over CMake and CTest. `make demo` shows both tools on the
-# bundled sample; `make check` builds and runs every test.
+# bundled sample; `make check` builds and runs every test (CTEST_FLAGS="-LE
+# slow" leaves out the ones that push gigabytes); `make fuzz` builds the
+# fuzz targets with clang and runs each for FUZZ_SECONDS.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CTEST_FLAGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: all build demo check clean
+.PHONY: all build demo check fuzz clean
 
 all: build
 
@@ -24,7 +29,15 @@ demo: build
 	@$(BUILD)/checker/osklet < samples/button_command.e
 
 check: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 \
+	  $(CTEST_FLAGS)
+
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLS_TESTS=OFF -DTOOLS_FUZZ=ON \
+	  -DTOOLS_WERROR=ON -DTOOLS_SANITIZE=address,undefined
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -4,19 +4,18 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <string>
-#include <thread>
 
+#include "tests/support/interrupt_trials.h"
 #include "tests/support/notice_check.h"
 #include "tests/support/subprocess.h"
 
@@ -25,15 +24,8 @@ namespace {
 using subprocess::Child;
 using subprocess::Options;
 
-// What the fixture writes: the numbers from 0, each followed by a space,
-// every seventh by a LF; at least `bytes` of it.
-std::string stream(std::size_t bytes) {
-  std::string text;
-  for (long i = 0; text.size() < bytes; ++i)
-    text += std::to_string(i) + (i % 7 == 6 ? "\n" : " ");
-  return text;
-}
-
+// What the fixture writes: the numbers from 0 to count - 1, each followed
+// by a space, every seventh by a LF.
 std::string stream_of(long count) {
   std::string text;
   for (long i = 0; i < count; ++i)
@@ -99,96 +91,62 @@ TEST(Frame, OnlyACharacterDeviceIsUnbuffered) {
   EXPECT_EQ(child.finish().out, "ready\n");
 }
 
-struct Trials {
-  int interrupted = 0;
-  int inside_a_block = 0;
-};
-
-// Checks one interrupted run: the stream cut anywhere, then the notice.
-void expect_prefix_and_notice(const subprocess::Result& r, int signal,
-                              Trials& trials) {
-  ASSERT_EQ(r.status, 1) << "signal " << signal << ", ended by signal "
-                         << r.signal;
-  EXPECT_EQ(r.err, "");
-  const auto cut = notice_check::split(r.out);
-  ASSERT_TRUE(cut.has_value()) << "no notice at the end";
-  EXPECT_EQ(cut->signal, signal);
-  EXPECT_TRUE(cut->before == stream(cut->before.size()).substr(
-                                 0, cut->before.size()))
-      << "output before the notice is not a prefix of the stream";
-  ++trials.interrupted;
-  if (cut->before.size() % 4096 != 0)
-    ++trials.inside_a_block;
-}
-
 constexpr int kSignals[] = {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGQUIT};
 
-TEST(Frame, InterruptIntoAPipeLeavesPrefixAndNotice) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+// Each piece the fixture writes is one output operation, so a notice may
+// only follow a whole piece.
+bool after_a_whole_piece(std::string_view before) {
+  return before.empty() || before.back() == ' ' || before.back() == '\n';
+}
+
+// Runs trials until `wanted` were interrupted, each with one of the five
+// signals of Interrupts::all, and checks every one.
+template <typename RunOne>
+void run_trials(int wanted, RunOne run_one) {
+  const unsigned seed = interrupt_trials::seed();
+  SCOPED_TRACE("INTERRUPT_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
-  Trials trials;
-  for (int trial = 0; trial < 40; ++trial) {
-    const int signal = kSignals[trial % 5];
-    Child child(fixture("all"));
-    std::string so_far;
-    if (trial % 2 == 0) {
-      // Stop reading at a random point, so that the fixture is held up in
-      // a write, and interrupt it there.
-      const std::size_t stop = random() % 300000 + 1;
-      while (so_far.size() < stop)
-        so_far += subprocess::read_some(child.out(), 1000);
-      kill(child.pid(), signal);
-      expect_prefix_and_notice(child.finish(so_far), signal, trials);
-    } else {
-      // Keep reading, and interrupt it at a random moment of its run.
-      std::atomic<bool> started = false;
-      std::thread reader([&] {
-        for (;;) {
-          const std::string more = subprocess::read_some(child.out(), 5000);
-          if (more.empty())
-            return;
-          so_far += more;
-          started = true;
-        }
-      });
-      while (!started)
-        std::this_thread::yield();
-      std::this_thread::sleep_for(
-          std::chrono::microseconds(random() % 3000));
-      kill(child.pid(), signal);
-      reader.join();
-      expect_prefix_and_notice(child.finish(so_far), signal, trials);
-    }
+  constexpr long kCount = 2000000;
+  const std::string full = stream_of(kCount);
+  interrupt_trials::Tally tally;
+  for (int attempt = 0; tally.interrupted < wanted && attempt < 2 * wanted;
+       ++attempt) {
+    const int signal = kSignals[random() % 5];
+    const interrupt_trials::Trial trial =
+        run_one(fixture("all", kCount), signal, random, attempt);
+    const std::string fault =
+        interrupt_trials::check(trial, full, tally, after_a_whole_piece);
+    if (!fault.empty() && tally.faulty <= 5)
+      ADD_FAILURE() << "trial " << attempt << ": " << fault;
   }
-  EXPECT_EQ(trials.interrupted, 40);
-  EXPECT_GT(trials.inside_a_block, 0);
+  std::printf("%s\n", interrupt_trials::summary(tally).c_str());
+  EXPECT_EQ(tally.faulty, 0);
+  EXPECT_GE(tally.interrupted, wanted);
+  EXPECT_GT(tally.inside_a_block, 0)
+      << "no cut showed the buffered bytes being written out";
+}
+
+// Half the trials keep reading and interrupt the fixture at a random
+// moment of its run; half stop reading at a random point, so that it is
+// held up in a write, and interrupt it there.
+TEST(Frame, InterruptIntoAPipeLeavesPrefixAndNotice) {
+  run_trials(160, [](const Options& tool, int signal, std::mt19937& random,
+                     int attempt) {
+    if (attempt % 2 == 0)
+      return interrupt_trials::steady_pipe(
+          tool, signal, std::chrono::microseconds(random() % 3000));
+    return interrupt_trials::stopped_pipe(tool, signal,
+                                          random() % (4u << 20) + 1);
+  });
 }
 
 TEST(Frame, InterruptIntoAFileLeavesPrefixAndNotice) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 random(seed);
   const std::string path = subprocess::temp_file("interrupted-file", "");
-  Trials trials;
-  for (int trial = 0; trial < 20; ++trial) {
-    const int signal = kSignals[trial % 5];
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    Options options = fixture("all", 5000000);
-    options.out = fd;
-    Child child(options);
-    close(fd);
-    struct stat st{};
-    while (stat(path.c_str(), &st) == 0 && st.st_size == 0)
-      std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
-    kill(child.pid(), signal);
-    subprocess::Result r = child.finish();
-    r.out = subprocess::read_file(path);
-    expect_prefix_and_notice(r, signal, trials);
-  }
-  EXPECT_GT(trials.inside_a_block, 0);
+  run_trials(60, [&](const Options& tool, int signal, std::mt19937& random,
+                     int) {
+    return interrupt_trials::into_file(
+        tool, signal, std::chrono::microseconds(random() % 5000), path);
+  });
   unlink(path.c_str());
 }
 

@@ -1,15 +1,18 @@
 // vantrel end to end: the real binary, its exact output bytes, status and
 // silence on stderr.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/support/notice_check.h"
+#include "tests/support/interrupt_trials.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -77,25 +80,52 @@ TEST(Vantrel, LongNamesGoThroughWhole) {
   EXPECT_TRUE(r.out == class_text(upper, upper, name));
 }
 
+// A full disk, no stdout at all, a reader that is gone: the class text is
+// lost without a word, and the status stays 0.
+TEST(Vantrel, WriteFailuresLeaveStatusZero) {
+  int reader_gone[2];
+  ASSERT_EQ(pipe(reader_gone), 0);
+  close(reader_gone[0]);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  for (int out : {full, reader_gone[1], subprocess::kClosed}) {
+    subprocess::Options options{{"vantrel", "a", "b", "c"}, VANTREL_PATH};
+    options.out = out;
+    Child child(options);
+    const subprocess::Result r = child.finish();
+    EXPECT_EQ(r.signal, 0) << "stdout " << out;
+    EXPECT_EQ(r.status, 0) << "stdout " << out;
+    EXPECT_EQ(r.err, "") << "stdout " << out;
+  }
+  close(full);
+  close(reader_gone[1]);
+}
+
 // With names large enough to fill the pipe, vantrel is still writing when
-// the signal comes: every handled signal gives the notice after a prefix.
+// the signal comes: reading stops at a random point, and once vantrel is
+// held up in a write it gets one of its five signals. Every run must give
+// a prefix of the class text, then the notice, status 1, empty stderr.
 TEST(Vantrel, AnswersItsFiveSignalsWithTheNotice) {
+  const unsigned seed = interrupt_trials::seed();
+  SCOPED_TRACE("INTERRUPT_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
   const std::string name(100000, 'n');
   const std::string upper(100000, 'N');
   const std::string full = class_text(upper, upper, name);
-  for (int signal : {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGQUIT}) {
-    Child child({{"vantrel", name, name, upper}, VANTREL_PATH});
-    const std::string start = subprocess::read_some(child.out(), 5000);
-    ASSERT_FALSE(start.empty());
-    kill(child.pid(), signal);
-    const subprocess::Result r = child.finish(start);
-    EXPECT_EQ(r.status, 1) << "signal " << signal;
-    const auto cut = notice_check::split(r.out);
-    ASSERT_TRUE(cut.has_value()) << "signal " << signal;
-    EXPECT_EQ(cut->signal, signal);
-    EXPECT_TRUE(full.compare(0, cut->before.size(), cut->before) == 0);
-    EXPECT_LT(cut->before.size(), full.size());
+  const subprocess::Options tool{{"vantrel", name, name, upper}, VANTREL_PATH};
+  const int signals[] = {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGQUIT};
+  interrupt_trials::Tally tally;
+  for (int trial = 0; trial < 50; ++trial) {
+    const int signal = signals[trial % 5];
+    // Far enough from the end that more than a pipe's worth is left.
+    const std::size_t stop = random() % (full.size() - 3 * 65536) + 1;
+    const std::string fault = interrupt_trials::check(
+        interrupt_trials::stopped_pipe(tool, signal, stop), full, tally);
+    EXPECT_EQ(fault, "") << "trial " << trial;
   }
+  std::printf("%s\n", interrupt_trials::summary(tally).c_str());
+  EXPECT_EQ(tally.interrupted, 50);
+  EXPECT_GT(tally.inside_a_block, 0);
 }
 
 }  // namespace

@@ -210,4 +210,32 @@ std::string read_file(const std::string& path) {
   return content;
 }
 
+char process_state(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr)
+    return 0;
+  char text[512];
+  const std::size_t n = std::fread(text, 1, sizeof text, f);
+  std::fclose(f);
+  const std::string_view stat(text, n);
+  // "PID (COMMAND) STATE ...": the command may hold anything, so the state
+  // follows the last parenthesis.
+  const std::size_t close = stat.rfind(')');
+  return close != std::string_view::npos && close + 2 < stat.size()
+             ? stat[close + 2]
+             : 0;
+}
+
+bool wait_until_asleep(pid_t pid) {
+  char state = 0;
+  poll_until(
+      [&] {
+        state = process_state(pid);
+        return state == 'S' || state == 'Z' || state == 0;
+      },
+      "the process to block");
+  return state == 'S';
+}
+
 }  // namespace subprocess

@@ -4,8 +4,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,5 +83,26 @@ std::string read_some(int fd, int timeout_ms);
 std::string temp_file(std::string_view name, std::string_view content);
 
 std::string read_file(const std::string& path);
+
+// The state letter of /proc/PID/stat: 'R' running, 'S' asleep in a system
+// call, 'T' stopped, 'Z' ended; 0 when there is no such process.
+char process_state(pid_t pid);
+
+// Asks `done` every 100 microseconds until it says yes; throws after ten
+// seconds.
+template <typename Condition>
+void poll_until(Condition done, const char* what) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up)
+      throw std::runtime_error(std::string("timed out waiting for ") + what);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
+// Waits until the process sleeps in a system call (for the tools: a read
+// or a write that cannot go on). False when it ended first.
+bool wait_until_asleep(pid_t pid);
 
 }  // namespace subprocess
