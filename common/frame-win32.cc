@@ -5,13 +5,18 @@
 // shut-down) run their handler on a thread of their own, which may come in
 // the middle of a write on the main thread. Every output operation holds
 // one critical section, and the handler takes it before it writes out what
-// is buffered and the notice, so it never sees a half-done operation. The
-// normal exit takes it too and never gives it back: an event that comes
-// after it waits there until the process has ended.
+// is buffered and the notice, so it never sees a half-done operation. A
+// critical section is not fair: the main thread could take it again and
+// again while the handler waits, so the handler also leaves its signal,
+// and the main thread delivers it itself as its operation ends. Whichever
+// thread gets there first writes the notice; the lock is never given back,
+// and the other waits until the process has ended. The normal exit takes
+// it the same way, so an event after it comes too late.
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -44,11 +49,13 @@ bool input_chr = false;
 bool input_console = false;
 bool break_is_handled = false;
 CRITICAL_SECTION output_lock;
+std::atomic<int> pending_signal = 0;
 
 // Writes all of it, retrying partial writes; on a failure the rest is lost.
 void write_all(HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, kMostPerWrite));
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(size, kMostPerWrite));
     DWORD written = 0;
     if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0)
       return;
@@ -61,15 +68,6 @@ void write_stdout(const char* data, std::size_t size) {
   write_all(output_handle, data, size);
 }
 
-// One output operation: the console handler waits until it is over.
-class OutputOperation {
- public:
-  OutputOperation() { EnterCriticalSection(&output_lock); }
-  ~OutputOperation() { LeaveCriticalSection(&output_lock); }
-  OutputOperation(const OutputOperation&) = delete;
-  OutputOperation& operator=(const OutputOperation&) = delete;
-};
-
 // The lock is never left: whoever comes next waits for the process to end.
 [[noreturn]] void die(int signal) {
   EnterCriticalSection(&output_lock);
@@ -80,18 +78,44 @@ class OutputOperation {
   ExitProcess(1);
 }
 
+// Called with the lock held, between two operations.
+void deliver_pending_signal() {
+  const int signal = pending_signal.load();
+  if (signal != 0)
+    die(signal);
+}
+
+// The notice names the first signal that came.
+[[noreturn]] void interrupt(int signal) {
+  int none = 0;
+  pending_signal.compare_exchange_strong(none, signal);
+  die(pending_signal.load());
+}
+
+// One output operation: the console handler waits until it is over.
+class OutputOperation {
+ public:
+  OutputOperation() { EnterCriticalSection(&output_lock); }
+  ~OutputOperation() {
+    deliver_pending_signal();
+    LeaveCriticalSection(&output_lock);
+  }
+  OutputOperation(const OutputOperation&) = delete;
+  OutputOperation& operator=(const OutputOperation&) = delete;
+};
+
 // Runs on a thread that the system starts for the event.
 BOOL WINAPI on_console_event(DWORD event) {
   if (event == CTRL_C_EVENT)
-    die(kSignalInterrupt);
+    interrupt(kSignalInterrupt);
   if (break_is_handled)
-    die(kSignalBreak);
+    interrupt(kSignalBreak);
   return FALSE;  // the next handler, at last the system's: the process ends
 }
 
 // Abort and termination come through the C runtime, on the thread that
 // raised them.
-void on_signal(int signal) { die(signal); }
+void on_signal(int signal) { interrupt(signal); }
 
 bool is_character_device(HANDLE handle) {
   return GetFileType(handle) == FILE_TYPE_CHAR;
@@ -196,7 +220,8 @@ void write(std::string_view bytes) {
 }
 
 ReadResult read_input(char* into, std::size_t capacity) {
-  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  const DWORD want =
+      static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
   DWORD got = 0;
   if (ReadFile(input_handle, into, want, &got, nullptr)) {
     if (got == 0 && input_console)
@@ -236,12 +261,14 @@ std::string_view error_text(int error) {
 void exit(int status) {
   EnterCriticalSection(&output_lock);
   output.write_out();
+  deliver_pending_signal();
   ExitProcess(static_cast<UINT>(status));
 }
 
 void fail(std::initializer_list<std::string_view> message, int status) {
   EnterCriticalSection(&output_lock);
   output.write_out();
+  deliver_pending_signal();
   write_error_line(message);
   ExitProcess(static_cast<UINT>(status));
 }
