@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -503,7 +504,13 @@ TEST(WindowsOsklet, CtrlCWhileWaitingForInput) {
   Child child(wine({OSKLET_EXE}));
   const std::string part = "a  b\n";
   ASSERT_EQ(write(child.in(), part.data(), part.size()), 5);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Once it has read the line it has its handler and waits for more.
+  int unread = 1;
+  for (int i = 0; i < 2000 && unread > 0; ++i) {
+    ASSERT_EQ(ioctl(child.in(), FIONREAD, &unread), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(child.pid(), SIGINT);
   const Result r = child.finish();
   EXPECT_EQ(r.status, 1);
