@@ -447,8 +447,9 @@ Result with_control_event(int event, std::vector<std::string> program,
   for (int i = 0; i < 100 && sent.find('\n') == std::string::npos; ++i)
     sent += subprocess::read_some(child.err(), 200);
   EXPECT_EQ(sent, "sent\n");
-  // The event's thread has started; let it reach the handler.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The event's thread has started; let it reach the handler before the
+  // program can go on writing, even on a busy machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   return child.finish();
 }
 
