@@ -21,7 +21,7 @@ enum class Interrupts {
 inline constexpr int kStatusInputFailed = 2;
 inline constexpr int kStatusNoMemoryAtStartup = 255;
 
-// Installs the interrupt handling, then attaches standard input and output.
+// Installs the interrupt handling and attaches standard input and output.
 // Call it first, before the arguments are looked at. `program` names the
 // tool in messages on standard error.
 void start(std::string_view program, Interrupts which);

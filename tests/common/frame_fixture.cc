@@ -1,14 +1,18 @@
 // A program on the frame for its end-to-end tests.
 //
-//   frame_fixture all|some COUNT  writes the pieces 0 1 2 ... COUNT-1 (each
+//   frame_fixture all|some COUNT [SIGNAL]
+//                                 writes the pieces 0 1 2 ... COUNT-1 (each
 //                                 a number and a space, every seventh a
 //                                 number and a LF); COUNT 0 writes forever.
 //                                 "all" answers every handled signal with
 //                                 the notice, "some" Ctrl-C and abort only.
+//                                 With SIGNAL it then raises that signal
+//                                 instead of ending.
 //   frame_fixture prompt          writes "ready" and a LF, then reads
 //                                 standard input to its end.
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 
 #include "common/frame.h"
@@ -33,5 +37,7 @@ int main(int argc, char** argv) {
     *end++ = i % 7 == 6 ? '\n' : ' ';
     frame::write({piece, static_cast<std::size_t>(end - piece)});
   }
+  if (args.size() > 3)
+    std::raise(std::atoi(argv[3]));
   frame::exit(0);
 }

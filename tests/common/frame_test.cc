@@ -150,6 +150,35 @@ TEST(Frame, InterruptIntoAFileLeavesPrefixAndNotice) {
   unlink(path.c_str());
 }
 
+// A signal raised by the program itself, between two output operations:
+// everything written comes out before the notice; an unhandled one loses
+// what is buffered.
+TEST(Frame, RaisedSignalsFollowWhatWasWritten) {
+  struct Case {
+    std::string mode;
+    int signal;
+    bool handled;
+  };
+  const Case cases[] = {{"all", SIGABRT, true}, {"all", SIGTERM, true},
+                        {"some", SIGABRT, true}, {"some", SIGTERM, false}};
+  for (const Case& c : cases) {
+    Options options = fixture(c.mode, 100);
+    options.argv.push_back(std::to_string(c.signal));
+    Child child(options);
+    const subprocess::Result r = child.communicate();
+    if (!c.handled) {
+      EXPECT_EQ(r.signal, c.signal);
+      EXPECT_EQ(r.out, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.mode << " " << c.signal;
+    const auto cut = notice_check::split(r.out);
+    ASSERT_TRUE(cut.has_value()) << c.mode << " " << c.signal;
+    EXPECT_EQ(cut->signal, c.signal);
+    EXPECT_EQ(cut->before, stream_of(100));
+  }
+}
+
 TEST(Frame, UnhandledSignalsKeepTheirDefaultAction) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     Child child(fixture("some"));

@@ -1,0 +1,60 @@
+// Running the Windows programs under Wine for the end-to-end tests, and
+// what their output looks like in text mode.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/notice_check.h"
+#include "tests/support/subprocess.h"
+
+namespace wine_support {
+
+// Each LF as CR LF: what text mode makes of the tools' lines.
+std::string crlf(const std::string& text);
+
+// The path of a file of this machine as Wine's drive Z: shows it.
+std::string windows_path(std::string path);
+
+// `argv` run under wine, on the run's one Wine server and prefix.
+subprocess::Options wine(std::vector<std::string> argv);
+
+// Runs under Wine with stdin a pipe that stays open and silent.
+subprocess::Result run_silent(std::vector<std::string> argv);
+
+// Hands `program` the command line `line` exactly, through
+// raw_command_line.exe; stdin is closed at once.
+subprocess::Result run_raw(const std::string& program, std::string_view line);
+
+// Sends console control event `event` to `program` (its .exe first)
+// through control_event.exe, feeding it the file `feed` ("-" for nothing).
+// Without a feed the event comes once the program has written something,
+// into a small pipe that is not read until the event has come, so that the
+// program is held up writing; with one, once the program has read it all.
+subprocess::Result with_control_event(int event,
+                                      std::vector<std::string> program,
+                                      const std::string& feed = "-");
+
+// The output split at the interrupt notice at its end, whose three lines
+// must end in CR LF like all the rest.
+std::optional<notice_check::Interrupted> split_notice(const std::string& out);
+
+// Checks an interrupted run: status 1, a prefix of `full`, then the notice
+// for `signal`.
+void expect_prefix_and_notice(const subprocess::Result& r,
+                              const std::string& full, int signal);
+
+// vantrel's output for the three mapped names, and its usage line.
+std::string class_text(const std::string& functor, const std::string& target,
+                       const std::string& function);
+extern const std::string kVantrelUsage;
+
+// What frame_fixture writes (the numbers from 0, each followed by a space,
+// every seventh by a LF), in text mode: `count` pieces, or at least
+// `bytes` bytes.
+std::string stream_of(long count);
+std::string stream(std::size_t bytes);
+
+}  // namespace wine_support
