@@ -1,11 +1,12 @@
 # Thin front over CMake and CTest. `make demo` shows both tools on the
-# bundled sample; `make check` builds and runs every test.
+# bundled sample; `make check` builds and runs every test; `make bench`
+# times them.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo check clean
+.PHONY: all build demo check bench clean
 
 all: build
 
@@ -25,6 +26,11 @@ demo: build
 
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# Timings of both tools against their floors; BENCH_FLAGS="--size 1" for a
+# quick look.
+bench: build
+	bench/run --build $(BUILD) $(BENCH_FLAGS)
 
 clean:
 	rm -rf $(BUILD)
