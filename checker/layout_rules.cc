@@ -55,7 +55,13 @@ void report(const CheckerState& state, std::string_view message) {
     frame::write("\n");
     return;
   }
-  std::memcpy(at, message.data(), message.size());
+  // A copy of a size known here is a few moves, not a call.
+  if (message.size() == kTabMessage.size())
+    std::memcpy(at, message.data(), kTabMessage.size());
+  else if (message.size() == kDoubleSpaceMessage.size())
+    std::memcpy(at, message.data(), kDoubleSpaceMessage.size());
+  else
+    std::memcpy(at, message.data(), message.size());
   at += message.size();
   *at++ = '\n';
   frame::write({text, static_cast<std::size_t>(at - text)});
