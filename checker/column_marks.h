@@ -2,9 +2,10 @@
 // Most bytes of a source are letters, so the check tests many bytes at a
 // time and looks at single ones only where a mark says so.
 //
-// A window is kWidth consecutive bytes; its marks tell, for each byte,
-// what it and the byte before it are. Byte k of the window is the bit at
-// k * kBitsPerColumn + kFirstBit of each mask.
+// A window is kWidth consecutive bytes of a line (kBlockWidth of a block of
+// input); its marks tell, for each byte, what it and the byte before it
+// are. Byte k of the window owns the kBitsPerColumn bits from bit
+// k * kBitsPerColumn of each mask, and a mark sets one of them.
 #pragma once
 
 #include <bit>
@@ -40,7 +41,6 @@ struct WordWindow {
   using Mask = std::uint64_t;
   static constexpr std::size_t kWidth = 8;
   static constexpr int kBitsPerColumn = 8;
-  static constexpr int kFirstBit = 7;
 
   // The marks of the columns at at[0] .. at[7]; reads at[-1] .. at[7].
   static ColumnMarks<Mask> marks(const unsigned char* at) {
@@ -51,8 +51,11 @@ struct WordWindow {
             equal_bytes(cur, '-') & equal_bytes(prev, '-')};
   }
 
+  using BlockMask = Mask;
+  static constexpr std::size_t kBlockWidth = kWidth;
+
   // The block marks of at[0] .. at[7]; reads at[-1] .. at[7].
-  static BlockMarks<Mask> block_marks(const unsigned char* at) {
+  static BlockMarks<BlockMask> block_marks(const unsigned char* at) {
     const Mask cur = load(at);
     const Mask prev = load(at - 1);
     const Mask tabs = equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t') &
@@ -93,7 +96,6 @@ struct VectorWindow {
   using Mask = std::uint32_t;
   static constexpr std::size_t kWidth = 16;
   static constexpr int kBitsPerColumn = 1;
-  static constexpr int kFirstBit = 0;
 
   // The marks of the columns at at[0] .. at[15]; reads at[-1] .. at[15].
   static ColumnMarks<Mask> marks(const unsigned char* at) {
@@ -111,8 +113,24 @@ struct VectorWindow {
                                _mm_cmpeq_epi8(cur, hyphen)))};
   }
 
-  // The block marks of at[0] .. at[15]; reads at[-1] .. at[15].
-  static BlockMarks<Mask> block_marks(const unsigned char* at) {
+  // Stretches of input are taken 64 bytes at a time: one test for the
+  // lot is what most of them need.
+  using BlockMask = std::uint64_t;
+  static constexpr std::size_t kBlockWidth = 64;
+
+  // The block marks of at[0] .. at[63]; reads at[-1] .. at[63].
+  static BlockMarks<BlockMask> block_marks(const unsigned char* at) {
+    BlockMarks<BlockMask> marks{0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const BlockMarks<Mask> part = block_marks_16(at + 16 * i);
+      marks.line_feeds |= BlockMask{part.line_feeds} << (16 * i);
+      marks.faults |= BlockMask{part.faults} << (16 * i);
+    }
+    return marks;
+  }
+
+ private:
+  static BlockMarks<Mask> block_marks_16(const unsigned char* at) {
     const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i prev =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
@@ -128,7 +146,6 @@ struct VectorWindow {
     return {bits(_mm_cmpeq_epi8(cur, lf)), bits(_mm_or_si128(tabs, spaces))};
   }
 
- private:
   static Mask bits(__m128i bytes) {
     return static_cast<Mask>(_mm_movemask_epi8(bytes));
   }

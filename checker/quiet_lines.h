@@ -58,9 +58,9 @@ inline std::size_t whole_lines(const unsigned char* text, std::size_t end) {
 // more byte is left alone.
 template <class Window>
 QuietLines quiet_lines(const unsigned char* text, std::size_t size) {
-  using Mask = typename Window::Mask;
+  using Mask = typename Window::BlockMask;
   using quiet_detail::count_bits;
-  constexpr std::size_t kWidth = Window::kWidth;
+  constexpr std::size_t kWidth = Window::kBlockWidth;
   QuietLines quiet;
   if (size < kWidth + 1)
     return quiet;

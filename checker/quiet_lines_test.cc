@@ -55,7 +55,7 @@ checker::QuietLines expected(const std::string& text, std::size_t width) {
 }
 
 TYPED_TEST(QuietLines, StopsBeforeTheFirstLineThatCouldReport) {
-  const std::size_t w = TypeParam::kWidth;
+  const std::size_t w = TypeParam::kBlockWidth;
   const std::vector<std::string> cases = {
       std::string(w, 'a'),                            // too short
       std::string(w + 1, '\n'),                       // empty lines only
@@ -79,14 +79,14 @@ TYPED_TEST(QuietLines, SkipsOnlyLinesThatGiveNoDiagnostic) {
   std::mt19937 random(777);
   const char alphabet[] = {'a', 'b', ' ', '\t', '-', '\n', '\n', 'c'};
   for (int i = 0; i < 20000; ++i) {
-    std::string text(random() % 120, 'a');
+    std::string text(random() % 300, 'a');
     for (char& c : text)
       c = alphabet[random() % sizeof alphabet];
     // Mostly quiet text, with the odd fault.
     if (random() % 2)
       std::replace(text.begin(), text.end(), '\t', 'd');
     const checker::QuietLines got = this->quiet(text);
-    const checker::QuietLines want = expected(text, TypeParam::kWidth);
+    const checker::QuietLines want = expected(text, TypeParam::kBlockWidth);
     ASSERT_EQ(got.size, want.size) << "text: " << text;
     ASSERT_EQ(got.lines, want.lines) << "text: " << text;
     // And the lines stepped over are indeed silent.

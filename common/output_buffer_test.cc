@@ -52,6 +52,29 @@ TEST_F(OutputBufferTest, BufferedTakesPiecesLargerThanTheBlock) {
   EXPECT_EQ(sent.size(), 4u);
 }
 
+// A piece that fills the block exactly hands it on at once, whatever the
+// pieces before it; an empty piece changes nothing.
+TEST_F(OutputBufferTest, APieceThatFillsTheBlockHandsItOnAtOnce) {
+  const std::size_t full = frame::OutputBuffer::kCapacity;
+  const std::vector<std::vector<std::size_t>> splits = {
+      {full}, {full - 1, 1}, {1, full - 1}, {full / 2, 0, full / 2},
+      {4000, 95, 1}, {30, 30, full - 60}};
+  for (const std::vector<std::size_t>& sizes : splits) {
+    sent.clear();
+    out.attach(capture, true, false);
+    std::string expected;
+    for (std::size_t size : sizes) {
+      const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      out.write(piece);
+      expected += piece;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], expected);
+    out.write_out();
+    EXPECT_EQ(sent.size(), 1u);
+  }
+}
+
 TEST_F(OutputBufferTest, UnbufferedSendsEachPieceAtOnce) {
   out.attach(capture, false, false);
   out.write("-:1:2:double spaces\n");
