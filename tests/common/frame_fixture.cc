@@ -2,16 +2,35 @@
 //
 //   frame_fixture all|some COUNT  writes the pieces 0 1 2 ... COUNT-1 (each
 //                                 a number and a space, every seventh a
-//                                 number and a LF); COUNT 0 writes forever.
-//                                 "all" answers every handled signal with
-//                                 the notice, "some" Ctrl-C and abort only.
-//   frame_fixture prompt          writes "ready" and a LF, then reads
-//                                 standard input to its end.
+//                                 number and a LF), the odd ones made in
+//                                 place by write_made; COUNT 0 writes
+//                                 forever. "all" answers every handled
+//                                 signal with the notice, "some" Ctrl-C and
+//                                 abort only.
+//   frame_fixture prompt          writes "ready" and a LF, the LF made in
+//                                 place, then reads standard input to its
+//                                 end.
 
 #include <charconv>
 #include <cstdlib>
 
 #include "common/frame.h"
+
+namespace {
+
+char* make_line_feed(char* into, const void*) {
+  *into++ = '\n';
+  return into;
+}
+
+char* make_piece(char* into, const void* context) {
+  const long i = *static_cast<const long*>(context);
+  char* end = std::to_chars(into, into + 22, i).ptr;
+  *end++ = i % 7 == 6 ? '\n' : ' ';
+  return end;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
@@ -20,7 +39,8 @@ int main(int argc, char** argv) {
                                     : frame::Interrupts::all);
   const auto args = frame::arguments(argc, argv);
   if (mode == "prompt") {
-    frame::write("ready\n");
+    frame::write("ready");
+    frame::write_made(make_line_feed, nullptr);
     char block[4096];
     while (frame::read_input(block, sizeof block).size > 0) {
     }
@@ -28,6 +48,10 @@ int main(int argc, char** argv) {
   }
   const long count = args.size() > 2 ? std::atol(argv[2]) : 0;
   for (long i = 0; count == 0 || i < count; ++i) {
+    if (i % 2 == 1) {
+      frame::write_made(make_piece, &i);
+      continue;
+    }
     char piece[24];
     char* end = std::to_chars(piece, piece + 22, i).ptr;
     *end++ = i % 7 == 6 ? '\n' : ' ';
