@@ -48,6 +48,8 @@ QuietLines quiet_lines(const unsigned char* text, std::size_t size) {
   std::size_t first = 1;
   while (first + kWidth <= size && Window::quiet_block(text + first, lines))
     first += kWidth;
+  // What is left: a window with a fault, or the text's last bytes.
+  std::size_t seen = first;  // every byte before it is quiet
   Mask keep = ~Mask{0};
   if (first + kWidth > size) {
     if (first == size)
@@ -60,16 +62,17 @@ QuietLines quiet_lines(const unsigned char* text, std::size_t size) {
   }
   const BlockMarks<Mask> marks = Window::block_marks(text + first);
   const Mask faults = marks.faults & keep;
-  if (faults == 0) {
-    lines += count_bits(marks.line_feeds & keep);
-    return {quiet_detail::whole_lines(text, size), lines};
-  }
-  const int bit = std::countr_zero(faults);
-  const Mask before = (Mask{1} << bit) - 1;
-  lines += count_bits(marks.line_feeds & keep & before);
-  const std::size_t at =
-      first + static_cast<std::size_t>(bit / Window::kBitsPerColumn);
-  return {quiet_detail::whole_lines(text, at), lines};
+  // The window's quiet bytes: all of them, or those before its first fault.
+  const Mask quiet_part =
+      faults == 0 ? keep : keep & ((faults & (~faults + 1)) - 1);
+  const Mask feeds = marks.line_feeds & quiet_part;
+  lines += count_bits(feeds);
+  if (feeds == 0)
+    return {quiet_detail::whole_lines(text, seen), lines};
+  const int last_feed = std::bit_width(feeds) - 1;
+  const std::size_t end =
+      first + static_cast<std::size_t>(last_feed / Window::kBitsPerColumn) + 1;
+  return {end, lines};
 }
 
 // Steps over the quiet lines at the front of what the input holds, adding

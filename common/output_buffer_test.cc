@@ -65,7 +65,8 @@ TEST_F(OutputBufferTest, APieceThatFillsTheBlockHandsItOnAtOnce) {
     out.attach(capture, true, false);
     std::string expected;
     for (std::size_t size : sizes) {
-      const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      const char fill = static_cast<char>('a' + expected.size() % 26);
+      const std::string piece(size, fill);
       out.write(piece);
       expected += piece;
     }

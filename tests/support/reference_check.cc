@@ -37,7 +37,9 @@ std::string file_diagnostics(std::string_view input) {
   for (;;) {
     const std::size_t lf = text.find('\n', start);
     const std::size_t end = lf == std::string::npos ? text.size() : lf;
-    out += line_diagnostics(number, std::string_view(text).substr(start, end - start));
+    const std::string_view line =
+        std::string_view(text).substr(start, end - start);
+    out += line_diagnostics(number, line);
     if (lf == std::string::npos)
       return out;
     start = lf + 1;
