@@ -143,7 +143,6 @@ static void put_tabs(unsigned n) {
 /* A line of "real" or "clean" text; faults only when `faulty`. */
 static void make_source_line(int faulty, unsigned *state) {
   length = 0;
-  unsigned depth = 0;
   switch (*state) {
     case 0:
       put("class ");
@@ -185,7 +184,7 @@ static void make_source_line(int faulty, unsigned *state) {
     put_comment_text();
     return;
   }
-  depth = 2 + below(4);
+  const unsigned depth = 2 + below(4);
   if (faulty && chance(10)) {
     /* Indented with spaces: a fault at every space but the first. */
     for (unsigned i = 0; i < depth * 4; ++i)
