@@ -2,14 +2,14 @@
 //
 //   frame_fixture all|some COUNT  writes the pieces 0 1 2 ... COUNT-1 (each
 //                                 a number and a space, every seventh a
-//                                 number and a LF), the odd ones made in
-//                                 place by write_made; COUNT 0 writes
-//                                 forever. "all" answers every handled
-//                                 signal with the notice, "some" Ctrl-C and
-//                                 abort only.
-//   frame_fixture prompt          writes "ready" and a LF, the LF made in
-//                                 place, then reads standard input to its
-//                                 end.
+//                                 number and a LF); COUNT 0 writes forever.
+//                                 "all" answers every handled signal with
+//                                 the notice, "some" Ctrl-C and abort only.
+//   frame_fixture prompt          writes "ready" and a LF, then reads
+//                                 standard input to its end.
+//
+// Every other piece, and the LF after "ready", is made in place by
+// write_made, so that the tests cover both ways of writing.
 
 #include <charconv>
 #include <cstdlib>
