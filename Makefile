@@ -1,7 +1,8 @@
 # Thin front over CMake and CTest. `make demo` shows both tools on the
 # bundled sample; `make check` builds and runs every test (CTEST_FLAGS="-LE
-# slow" leaves out the ones that push gigabytes); `make fuzz` builds the
-# fuzz targets with clang and runs each for FUZZ_SECONDS.
+# slow" leaves out the ones that push gigabytes); `make bench` times the
+# tools against their floors; `make fuzz` builds the fuzz targets with clang
+# and runs each for FUZZ_SECONDS.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -10,7 +11,7 @@ CTEST_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: all build demo check fuzz clean
+.PHONY: all build demo check bench fuzz clean
 
 all: build
 
@@ -38,6 +39,11 @@ fuzz:
 	  -DTOOLS_WERROR=ON -DTOOLS_SANITIZE=address,undefined
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Timings of both tools against their floors; BENCH_FLAGS="--size 1" for a
+# quick look.
+bench: build
+	bench/run --build $(BUILD) $(BENCH_FLAGS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

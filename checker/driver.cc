@@ -4,6 +4,7 @@
 
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
+#include "checker/quiet_lines.h"
 #include "common/frame.h"
 
 namespace checker {
@@ -29,6 +30,8 @@ void run(CheckerState& state, std::span<const std::string_view> arguments,
   }
   state.line_number = 1;
   while (!input.ended()) {
+    // Lines that cannot give a diagnostic are only counted.
+    skip_quiet_lines(state, input);
     read_line(input, line);
     if (input.error() != 0)
       frame::fail({"osklet: cannot read standard input: ",

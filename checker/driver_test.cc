@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_frame.h"
+#include "tests/support/reference_check.h"
 
 namespace {
 
@@ -71,6 +73,38 @@ TEST(CheckerRun, AReadErrorFailsAfterWhatWasFound) {
   EXPECT_EQ(r.output, "-:1:3:double spaces\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.message, "osklet: cannot read standard input: test error");
+}
+
+// Whole inputs, mostly quiet lines with faults here and there, CR LF and
+// LF, the odd Ctrl-Z, cut into blocks of every size: the lines stepped over
+// unread and the lines read and checked must together give exactly the
+// diagnostics of a plain byte walk.
+TEST(CheckerRun, AgreesWithAByteWalkForEverySplitOfTheInput) {
+  std::mt19937 random(4242);
+  const std::string pieces[] = {"feature", " ", "\t", "\n", "\r\n", "--",
+                                "x", "  ", "\t\t", "\r", "-", "end"};
+  const int weights[] = {6, 6, 3, 5, 2, 1, 6, 1, 1, 1, 1, 3};
+  std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
+  for (int i = 0; i < 300; ++i) {
+    std::string input;
+    const int count = static_cast<int>(random() % 2000);
+    for (int k = 0; k < count; ++k)
+      input += pieces[pick(random)];
+    if (random() % 8 == 0)
+      input.insert(random() % (input.size() + 1), 1, '\x1A');
+    std::vector<std::string> blocks;
+    for (std::size_t at = 0; at < input.size();) {
+      const std::size_t size = std::min<std::size_t>(
+          input.size() - at, 1 + random() % (random() % 2 ? 4096 : 40));
+      blocks.push_back(input.substr(at, size));
+      at += size;
+    }
+    const Outcome r = run_checker({}, blocks);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.output, reference_check::file_diagnostics(input))
+        << "input of " << input.size() << " bytes in " << blocks.size()
+        << " blocks";
+  }
 }
 
 }  // namespace

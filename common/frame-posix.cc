@@ -159,6 +159,17 @@ void write(std::string_view bytes) {
   output.write(bytes);
 }
 
+void write_made(Maker make, const void* context) {
+  OutputOperation op;
+  if (char* room = output.room(kMadePiece)) {
+    output.commit(make(room, context));
+    return;
+  }
+  char piece[kMadePiece];
+  const char* end = make(piece, context);
+  output.write({piece, static_cast<std::size_t>(end - piece)});
+}
+
 ReadResult read_input(char* into, std::size_t capacity) {
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, into, capacity);

@@ -35,6 +35,15 @@ std::span<const std::string_view> arguments(int argc, char** argv);
 // Failed writes lose their bytes silently; later writes are tried again.
 void write(std::string_view bytes);
 
+// Writes one piece of at most kMadePiece bytes, which `make` writes at
+// `into` and returns the end of, exactly as write() would write it. Where
+// standard output's buffer has room the piece is made in place, which
+// spares a short piece written in great numbers a copy (frame-posix.cc;
+// made_piece.cc elsewhere).
+inline constexpr std::size_t kMadePiece = 128;
+using Maker = char* (*)(char* into, const void* context);
+void write_made(Maker make, const void* context);
+
 // One block read from standard input: size > 0 bytes, or size 0 at the end
 // of the input, or error != 0 (the platform's error code) when it failed.
 struct ReadResult {

@@ -9,10 +9,11 @@ void OutputBuffer::attach(Sink sink, bool buffered, bool text_mode) {
   sink_ = sink;
   buffered_ = buffered;
   text_mode_ = text_mode;
+  plain_ = buffered && !text_mode;
   length_ = 0;
 }
 
-void OutputBuffer::write(std::string_view bytes) {
+void OutputBuffer::write_general(std::string_view bytes) {
   if (text_mode_)
     put_text(bytes);
   else if (buffered_)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace frame {
@@ -21,13 +22,36 @@ class OutputBuffer {
 
   void attach(Sink sink, bool buffered, bool text_mode);
 
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    // The common case, a short piece into a block with room to spare, is
+    // one copy; whatever fills the block or needs a line-end translation
+    // takes the general road.
+    if (plain_ && !bytes.empty() && bytes.size() < kCapacity - length_) {
+      std::memcpy(data_ + length_, bytes.data(), bytes.size());
+      length_ += bytes.size();
+      return;
+    }
+    write_general(bytes);
+  }
+
+  // Room at the end of the block for a piece of fewer than `size` bytes
+  // made in place, or nullptr where the piece must go through write()
+  // instead: unbuffered, in text mode, or with the block too full.
+  char* room(std::size_t size) {
+    return plain_ && size < kCapacity - length_ ? data_ + length_ : nullptr;
+  }
+  // Takes the piece made in the room up to `end`. The room never reaches
+  // the end of the block, so nothing is due to the sink yet.
+  void commit(const char* end) {
+    length_ = static_cast<std::size_t>(end - data_);
+  }
 
   // Hands whatever is held to the sink. Safe in a signal handler: it only
   // calls the sink.
   void write_out();
 
  private:
+  void write_general(std::string_view bytes);
   void put(std::string_view bytes);
   void put_text(std::string_view bytes);
   void send_text(std::string_view bytes);
@@ -35,6 +59,7 @@ class OutputBuffer {
   Sink sink_ = nullptr;
   bool buffered_ = false;
   bool text_mode_ = false;
+  bool plain_ = false;  // buffered, without text mode
   std::size_t length_ = 0;
   char data_[kCapacity];
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,66 @@ TEST_F(OutputBufferTest, BufferedTakesPiecesLargerThanTheBlock) {
   out.write_out();
   EXPECT_EQ(joined(), "ab" + big);
   EXPECT_EQ(sent.size(), 4u);
+}
+
+// A piece that fills the block exactly hands it on at once, whatever the
+// pieces before it; an empty piece changes nothing.
+TEST_F(OutputBufferTest, APieceThatFillsTheBlockHandsItOnAtOnce) {
+  const std::size_t full = frame::OutputBuffer::kCapacity;
+  const std::vector<std::vector<std::size_t>> splits = {
+      {full}, {full - 1, 1}, {1, full - 1}, {full / 2, 0, full / 2},
+      {4000, 95, 1}, {30, 30, full - 60}};
+  for (const std::vector<std::size_t>& sizes : splits) {
+    sent.clear();
+    out.attach(capture, true, false);
+    std::string expected;
+    for (std::size_t size : sizes) {
+      const char fill = static_cast<char>('a' + expected.size() % 26);
+      const std::string piece(size, fill);
+      out.write(piece);
+      expected += piece;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], expected);
+    out.write_out();
+    EXPECT_EQ(sent.size(), 1u);
+  }
+}
+
+// Pieces made in the room at the end of the block join the pieces written
+// around them, in order, and the blocks handed on stay whole; there is no
+// room where a piece must go out at once or be translated, nor where it
+// would reach the end of the block.
+TEST_F(OutputBufferTest, PiecesMadeInTheRoomJoinTheBlock) {
+  const std::size_t full = frame::OutputBuffer::kCapacity;
+  out.attach(capture, true, false);
+  std::string expected;
+  std::size_t made = 0;
+  while (expected.size() < 3 * full) {
+    const std::string piece = "-:" + std::to_string(expected.size()) + ":\n";
+    if (char* room = out.room(40)) {
+      std::memcpy(room, piece.data(), piece.size());
+      out.commit(room + piece.size());
+      ++made;
+    } else {
+      out.write(piece);
+    }
+    expected += piece;
+  }
+  out.write_out();
+  EXPECT_GT(made, 100u);
+  for (std::size_t i = 0; i + 1 < sent.size(); ++i)
+    EXPECT_EQ(sent[i].size(), full);
+  EXPECT_EQ(joined(), expected);
+
+  out.attach(capture, true, false);
+  out.write(std::string(full - 40, 'x'));
+  EXPECT_EQ(out.room(40), nullptr);
+  EXPECT_NE(out.room(39), nullptr);
+  out.attach(capture, false, false);
+  EXPECT_EQ(out.room(1), nullptr);
+  out.attach(capture, true, true);
+  EXPECT_EQ(out.room(1), nullptr);
 }
 
 TEST_F(OutputBufferTest, UnbufferedSendsEachPieceAtOnce) {

@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/notice_check.h"
+#include "tests/support/reference_check.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -70,6 +72,36 @@ TEST(Osklet, ChecksAPipeFedInSmallPieces) {
     EXPECT_EQ(r.out, kDiagnostics) << "pieces of " << piece;
     EXPECT_EQ(r.status, 0);
   }
+}
+
+// Many blocks of source, mostly quiet, faults and CR LF pairs falling on
+// block ends, read from a file in real 4096-byte reads: exactly the
+// diagnostics of a plain byte walk.
+TEST(Osklet, AgreesWithAByteWalkOverManyBlocks) {
+  std::mt19937 random(99);
+  const std::string lines[] = {
+      "\t\tparent.show (x)\n", "\tfeature -- access\n", "\n",
+      "\t\t\t-- a comment  with two spaces\n", "    y := 1\r\n",
+      "\tx := y  -- aligned\n", "\t\tz\t-- tab before\n", "end\r\n",
+      "a -- b\t\tc  d\n", "\t\t\tcreate list.make (\"--\")  \n"};
+  std::string source;
+  while (source.size() < 300000) {
+    const std::size_t pick = random() % 40;
+    source += lines[pick < 30 ? pick % 3 : pick % 10];
+    if (random() % 500 == 0) {
+      // A CR LF pair split by the end of a block.
+      source.resize(source.size() / 4096 * 4096 + 4095, 'x');
+      source += "\r\n";
+    }
+  }
+  const std::string path = subprocess::temp_file("blocks.e", source);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const subprocess::Result r = osklet_with_stdin(fd);
+  close(fd);
+  unlink(path.c_str());
+  EXPECT_EQ(r.out, reference_check::file_diagnostics(source));
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST(Osklet, HandlesTheEndsOfInput) {

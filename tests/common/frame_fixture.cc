@@ -10,12 +10,31 @@
 //                                 instead of ending.
 //   frame_fixture prompt          writes "ready" and a LF, then reads
 //                                 standard input to its end.
+//
+// Every other piece, and the LF after "ready", is made in place by
+// write_made, so that the tests cover both ways of writing.
 
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
 
 #include "common/frame.h"
+
+namespace {
+
+char* make_line_feed(char* into, const void*) {
+  *into++ = '\n';
+  return into;
+}
+
+char* make_piece(char* into, const void* context) {
+  const long i = *static_cast<const long*>(context);
+  char* end = std::to_chars(into, into + 22, i).ptr;
+  *end++ = i % 7 == 6 ? '\n' : ' ';
+  return end;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
@@ -24,7 +43,8 @@ int main(int argc, char** argv) {
                                     : frame::Interrupts::all);
   const auto args = frame::arguments(argc, argv);
   if (mode == "prompt") {
-    frame::write("ready\n");
+    frame::write("ready");
+    frame::write_made(make_line_feed, nullptr);
     char block[4096];
     while (frame::read_input(block, sizeof block).size > 0) {
     }
@@ -32,6 +52,10 @@ int main(int argc, char** argv) {
   }
   const long count = args.size() > 2 ? std::atol(argv[2]) : 0;
   for (long i = 0; count == 0 || i < count; ++i) {
+    if (i % 2 == 1) {
+      frame::write_made(make_piece, &i);
+      continue;
+    }
     char piece[24];
     char* end = std::to_chars(piece, piece + 22, i).ptr;
     *end++ = i % 7 == 6 ? '\n' : ' ';

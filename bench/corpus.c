@@ -1,0 +1,272 @@
+/* Writes a deterministic benchmark input for osklet on standard output.
+ *
+ *   corpus KIND SEED BYTES
+ *
+ * KIND is one of
+ *   real   Eiffel-like classes, tab-indented, with the faults people make:
+ *          aligned comments after two spaces, double spaces, a tab before a
+ *          comment, lines indented with spaces;
+ *   clean  the same kind of text without a single fault;
+ *   dense  lines of spaces only: a fault at every column but the first;
+ *   line   one line of BYTES bytes (words and single spaces), no LF.
+ * The same SEED and BYTES give the same bytes on every platform. The output
+ * stops at a line end at or after BYTES bytes (exactly BYTES for "line").
+ */
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static uint64_t rng_state;
+
+/* splitmix64: small, fast and the same everywhere. */
+static uint64_t next_random(void) {
+  uint64_t z = (rng_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+/* A number in [0, n). */
+static unsigned below(unsigned n) {
+  return (unsigned)(next_random() % n);
+}
+
+/* True with a chance of `per_mille` in a thousand. */
+static int chance(unsigned per_mille) { return below(1000) < per_mille; }
+
+static const char *const class_words[] = {
+    "MAIN",   "WINDOW", "BUTTON", "COMMAND", "DIALOG", "MENU",  "ITEM",
+    "LIST",   "VIEW",   "PANEL",  "FRAME",   "TEXT",   "FIELD", "STATUS",
+    "BAR",    "TOOL",   "EDITOR", "CANVAS",  "FIGURE", "POINT", "COLOR"};
+static const char *const feature_words[] = {
+    "make",   "execute", "parent", "count",  "item",   "show",  "hide",
+    "close",  "open",    "redraw", "width",  "height", "x",     "y",
+    "put",    "extend",  "remove", "first",  "last",   "index", "set",
+    "value",  "title",   "select", "enable", "text",   "area",  "font"};
+static const char *const comment_words[] = {
+    "the",    "window", "is",    "shown",   "when",   "user",  "clicks",
+    "button", "redraw", "area",  "of",      "item",   "number", "in",
+    "list",   "called", "after", "command", "reset",  "value", "to",
+    "default", "width", "pixels"};
+
+#define COUNT(a) (sizeof(a) / sizeof(a[0]))
+
+static char line[4096];
+static size_t length;
+
+static void put(const char *text) {
+  size_t n = strlen(text);
+  memcpy(line + length, text, n);
+  length += n;
+}
+
+static void put_char(char c) { line[length++] = c; }
+
+static void put_class_name(void) {
+  unsigned words = 1 + below(3);
+  for (unsigned i = 0; i < words; ++i) {
+    if (i > 0)
+      put_char('_');
+    put(class_words[below(COUNT(class_words))]);
+  }
+}
+
+static void put_feature_name(void) {
+  put(feature_words[below(COUNT(feature_words))]);
+  if (chance(400)) {
+    put_char('_');
+    put(feature_words[below(COUNT(feature_words))]);
+  }
+}
+
+static void put_comment_text(void) {
+  unsigned words = 2 + below(7);
+  for (unsigned i = 0; i < words; ++i) {
+    if (i > 0)
+      put_char(' ');
+    put(comment_words[below(COUNT(comment_words))]);
+  }
+  put_char('.');
+}
+
+/* One statement of a routine body, without indentation. */
+static void put_statement(void) {
+  switch (below(6)) {
+    case 0:
+      put_feature_name();
+      put(" := ");
+      put_feature_name();
+      put(" + ");
+      put_char((char)('1' + below(9)));
+      break;
+    case 1:
+      put("parent.");
+      put_feature_name();
+      put(" (");
+      put_feature_name();
+      put(", ");
+      put_feature_name();
+      put(")");
+      break;
+    case 2:
+      put("if ");
+      put_feature_name();
+      put(" > 0 then");
+      break;
+    case 3:
+      put("create ");
+      put_feature_name();
+      put(".make (\"");
+      put(comment_words[below(COUNT(comment_words))]);
+      put("\")");
+      break;
+    case 4:
+      put_feature_name();
+      put(".");
+      put_feature_name();
+      break;
+    default:
+      put("Result := ");
+      put_feature_name();
+      put(" = Void");
+      break;
+  }
+}
+
+static void put_tabs(unsigned n) {
+  while (n-- > 0)
+    put_char('\t');
+}
+
+/* A line of "real" or "clean" text; faults only when `faulty`. */
+static void make_source_line(int faulty, unsigned *state) {
+  length = 0;
+  switch (*state) {
+    case 0:
+      put("class ");
+      put_class_name();
+      *state = 1;
+      return;
+    case 1:
+      put("inherit PALOVEX_COMMAND [");
+      put_class_name();
+      put("]");
+      *state = 2;
+      return;
+    case 2:
+      put("feature -- ");
+      put_comment_text();
+      *state = 3;
+      return;
+    default:
+      break;
+  }
+  unsigned kind = below(100);
+  if (kind < 2) {
+    *state = 0;
+    put("end");
+    return;
+  }
+  if (kind < 8) {
+    return; /* empty line */
+  }
+  if (kind < 16) {
+    put_char('\t');
+    put_feature_name();
+    put(" is");
+    return;
+  }
+  if (kind < 28) {
+    put_tabs(3);
+    put("-- ");
+    put_comment_text();
+    return;
+  }
+  const unsigned depth = 2 + below(4);
+  if (faulty && chance(10)) {
+    /* Indented with spaces: a fault at every space but the first. */
+    for (unsigned i = 0; i < depth * 4; ++i)
+      put_char(' ');
+  } else {
+    put_tabs(depth);
+  }
+  put_statement();
+  if (faulty && chance(15)) {
+    put("  ");
+    put_feature_name();
+  }
+  if (chance(250)) {
+    if (faulty && chance(200))
+      put(chance(300) ? "\t-- " : "  -- "); /* tab or aligned comment */
+    else
+      put(" -- ");
+    put_comment_text();
+    if (chance(100))
+      put("  see  above"); /* not a fault: inside the comment */
+  }
+  if (faulty && chance(4))
+    put("\tend");
+}
+
+static void make_dense_line(void) {
+  length = 0;
+  unsigned n = 40 + below(80);
+  for (unsigned i = 0; i < n; ++i)
+    put_char(' ');
+}
+
+static int write_all(const char *data, size_t n) {
+  return fwrite(data, 1, n, stdout) == n;
+}
+
+static int write_long_line(unsigned long long size) {
+  unsigned long long written = 0;
+  while (written < size) {
+    length = 0;
+    while (length < sizeof line - 64) {
+      put(feature_words[below(COUNT(feature_words))]);
+      put_char(' ');
+    }
+    unsigned long long n = length;
+    if (n > size - written)
+      n = size - written;
+    if (!write_all(line, (size_t)n))
+      return 0;
+    written += n;
+  }
+  return 1;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 4) {
+    fputs("usage: corpus real|clean|dense|line SEED BYTES\n", stderr);
+    return 2;
+  }
+  const char *kind = argv[1];
+  rng_state = strtoull(argv[2], NULL, 10);
+  const unsigned long long size = strtoull(argv[3], NULL, 10);
+  const int real = strcmp(kind, "real") == 0;
+  const int clean = strcmp(kind, "clean") == 0;
+  const int dense = strcmp(kind, "dense") == 0;
+  if (strcmp(kind, "line") == 0)
+    return write_long_line(size) && fflush(stdout) == 0 ? 0 : 1;
+  if (!real && !clean && !dense) {
+    fprintf(stderr, "corpus: unknown kind %s\n", kind);
+    return 2;
+  }
+  unsigned long long written = 0;
+  unsigned state = 0;
+  while (written < size) {
+    if (dense)
+      make_dense_line();
+    else
+      make_source_line(real, &state);
+    put_char('\n');
+    if (!write_all(line, length))
+      return 1;
+    written += length;
+  }
+  return fflush(stdout) == 0 ? 0 : 1;
+}

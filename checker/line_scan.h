@@ -1,0 +1,99 @@
+// check_line's walk over a line, a window of columns at a time. It is a
+// template over the window so that the tests run the portable word window
+// and the vector window alike.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "checker/checker_state.h"
+#include "checker/column_marks.h"
+#include "checker/layout_rules.h"
+
+namespace checker {
+
+namespace scan_detail {
+
+template <class Window>
+class LineScan {
+ public:
+  using Mask = typename Window::Mask;
+
+  explicit LineScan(CheckerState& state) : state_(state) {}
+
+  // Acts on the marked columns of the window whose first column is the
+  // 0-based position `first`, keeping only the columns that `keep` holds.
+  void visit(const unsigned char* at, std::size_t first, Mask keep) {
+    const ColumnMarks<Mask> marks = Window::marks(at);
+    Mask events = marks.tab_starts;
+    if (!comment_seen_)
+      events |= marks.spaces | marks.hyphens;
+    events &= keep;
+    while (events != 0) {
+      const int bit = std::countr_zero(events);
+      const Mask one = Mask{1} << bit;
+      events &= events - 1;
+      if ((marks.hyphens & one) != 0) {
+        // A comment begins: from here on only tabs count.
+        comment_seen_ = true;
+        events &= marks.tab_starts;
+        continue;
+      }
+      state_.column = static_cast<std::int32_t>(
+          first + static_cast<std::size_t>(bit / Window::kBitsPerColumn) + 1);
+      report(state_, (marks.tab_starts & one) != 0 ? kTabMessage
+                                                    : kDoubleSpaceMessage);
+    }
+  }
+
+  // The columns from the k-th of a window on.
+  static Mask from(std::size_t k) {
+    return ~Mask{0} << (k * Window::kBitsPerColumn);
+  }
+  // The columns before the k-th of a window.
+  static Mask before(std::size_t k) { return ~from(k); }
+
+ private:
+  CheckerState& state_;
+  bool comment_seen_ = false;
+};
+
+}  // namespace scan_detail
+
+// Applies the layout rules to `line` exactly as a walk over its columns
+// would, comparing each byte with the one before it.
+template <class Window>
+void scan_line(CheckerState& state, std::string_view line) {
+  constexpr std::size_t kWidth = Window::kWidth;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t n = line.size();
+  if (n < 2)
+    return;  // the first column is never tested
+  scan_detail::LineScan<Window> scan(state);
+  using Scan = scan_detail::LineScan<Window>;
+
+  if (n <= kWidth) {
+    // Too short for a window of its own: a zero-filled copy, whose extra
+    // bytes are dropped from the marks, stands in for it.
+    unsigned char copy[2 * kWidth] = {};
+    std::memcpy(copy, bytes, n);
+    scan.visit(copy + 1, 1, Scan::before(n - 1));
+    return;
+  }
+  // Position 0 is the first column; each window starts one byte after a
+  // readable byte, which serves as the first column's previous byte.
+  std::size_t first = 1;
+  for (; first + kWidth <= n; first += kWidth)
+    scan.visit(bytes + first, first, ~typename Scan::Mask{0});
+  if (first < n) {
+    // The last window ends at the line's end and overlaps columns already
+    // seen; those are dropped.
+    const std::size_t last = n - kWidth;
+    scan.visit(bytes + last, last, Scan::from(first - last));
+  }
+}
+
+}  // namespace checker
