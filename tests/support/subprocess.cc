@@ -34,14 +34,14 @@ void close_fd(int& fd) {
 
 // Gives the child end of a stream: a new pipe, nothing, or a handed fd.
 // Returns the parent's end of a new pipe, or -1.
-int plan(posix_spawn_file_actions_t* actions, int spec, int target,
+int plan(posix_spawn_file_actions_t* actions, int attach_to, int target,
          bool child_reads, std::vector<int>& child_ends) {
-  if (spec == kClosed) {
+  if (attach_to == kClosed) {
     posix_spawn_file_actions_addclose(actions, target);
     return -1;
   }
-  if (spec >= 0) {
-    posix_spawn_file_actions_adddup2(actions, spec, target);
+  if (attach_to >= 0) {
+    posix_spawn_file_actions_adddup2(actions, attach_to, target);
     return -1;
   }
   int fds[2];

@@ -1,0 +1,60 @@
+// The whole check of a file or pipe, with the input cut into reads of
+// sizes the fuzzer picks: byte 0 is k, the next k bytes the read sizes
+// (b + 1 bytes, 255 a whole 4096), the rest standard input. What osklet
+// writes must be what a plain byte-by-byte reading of the rules gives,
+// however the reads fall: this reaches the stepping over quiet lines,
+// which works on whole blocks.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/checker_state.h"
+#include "checker/driver.h"
+#include "checker/input_stream.h"
+#include "checker/line_buffer.h"
+#include "tests/support/fake_frame.h"
+#include "tests/support/reference_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  const std::size_t k =
+      rest.empty() ? 0 : static_cast<unsigned char>(rest[0]);
+  rest.remove_prefix(std::min<std::size_t>(1, rest.size()));
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < k && !rest.empty(); ++i) {
+    const auto b = static_cast<unsigned char>(rest[0]);
+    sizes.push_back(b == 255 ? 4096 : b + 1u);
+    rest.remove_prefix(1);
+  }
+  if (sizes.empty())
+    sizes.push_back(4096);
+
+  std::vector<std::string> blocks;
+  std::string_view text = rest;
+  for (std::size_t i = 0; !text.empty(); ++i) {
+    const std::size_t n = std::min(sizes[i % sizes.size()], text.size());
+    blocks.emplace_back(text.substr(0, n));
+    text.remove_prefix(n);
+  }
+
+  fake_frame::reset();
+  fake_frame::set_input(blocks);
+  checker::CheckerState state;
+  checker::InputStream input(false);
+  checker::LineBuffer line;
+  if (!line.create())
+    std::abort();
+  const std::string_view arguments[] = {"osklet"};
+  checker::run(state, arguments, input, line);
+  if (fake_frame::output() != reference_check::file_diagnostics(rest)) {
+    std::fprintf(stderr, "driver: output differs from the rules\n");
+    std::abort();
+  }
+  return 0;
+}
