@@ -5,7 +5,6 @@
 // however the reads fall: this reaches the stepping over quiet lines,
 // which works on whole blocks.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,31 +16,16 @@
 #include "checker/driver.h"
 #include "checker/input_stream.h"
 #include "checker/line_buffer.h"
+#include "fuzz/reads.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/reference_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  const std::size_t k =
-      rest.empty() ? 0 : static_cast<unsigned char>(rest[0]);
-  rest.remove_prefix(std::min<std::size_t>(1, rest.size()));
-  std::vector<std::size_t> sizes;
-  for (std::size_t i = 0; i < k && !rest.empty(); ++i) {
-    const auto b = static_cast<unsigned char>(rest[0]);
-    sizes.push_back(b == 255 ? 4096 : b + 1u);
-    rest.remove_prefix(1);
-  }
-  if (sizes.empty())
-    sizes.push_back(4096);
-
-  std::vector<std::string> blocks;
-  std::string_view text = rest;
-  for (std::size_t i = 0; !text.empty(); ++i) {
-    const std::size_t n = std::min(sizes[i % sizes.size()], text.size());
-    blocks.emplace_back(text.substr(0, n));
-    text.remove_prefix(n);
-  }
+  const std::vector<std::size_t> sizes =
+      fuzz_reads::take_sizes(rest, fuzz_reads::kWholeRead);
+  const std::vector<std::string> blocks = fuzz_reads::cut(rest, sizes);
 
   fake_frame::reset();
   fake_frame::set_input(blocks);

@@ -21,12 +21,12 @@
 #include "checker/input_stream.h"
 #include "checker/line_buffer.h"
 #include "checker/line_reader.h"
+#include "fuzz/reads.h"
 #include "tests/support/fake_frame.h"
 
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-constexpr std::size_t kWholeRead = 4096;
 
 using Lines = std::vector<std::string>;
 
@@ -59,17 +59,6 @@ Reading read_all(const std::vector<std::string>& blocks, bool terminal) {
   require(input.error() == 0, "a read error out of nowhere");
   reading.reads = fake_frame::reads();
   return reading;
-}
-
-std::vector<std::string> cut(std::string_view text,
-                             const std::vector<std::size_t>& sizes) {
-  std::vector<std::string> blocks;
-  for (std::size_t i = 0; !text.empty(); ++i) {
-    const std::size_t n = std::min(sizes[i % sizes.size()], text.size());
-    blocks.emplace_back(text.substr(0, n));
-    text.remove_prefix(n);
-  }
-  return blocks;
 }
 
 // The translation rules read byte by byte. Sets `end` to the position of
@@ -141,20 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   const bool terminal = !rest.empty() && (rest[0] & 1) != 0;
   rest.remove_prefix(std::min<std::size_t>(1, rest.size()));
-  const std::size_t k =
-      rest.empty() ? 0 : static_cast<unsigned char>(rest[0]);
-  rest.remove_prefix(std::min<std::size_t>(1, rest.size()));
-  std::vector<std::size_t> sizes;
-  for (std::size_t i = 0; i < k && !rest.empty(); ++i) {
-    const auto b = static_cast<unsigned char>(rest[0]);
-    sizes.push_back(b == 255 ? kWholeRead : b + 1u);
-    rest.remove_prefix(1);
-  }
-  if (sizes.empty())
-    sizes.push_back(1);
+  const std::vector<std::size_t> sizes = fuzz_reads::take_sizes(rest, 1);
 
-  const std::vector<std::string> split = cut(rest, sizes);
-  const std::vector<std::string> whole = cut(rest, {kWholeRead});
+  const std::vector<std::string> split = fuzz_reads::cut(rest, sizes);
+  const std::vector<std::string> whole =
+      fuzz_reads::cut(rest, {fuzz_reads::kWholeRead});
   std::size_t end = 0;
   const Lines expected = reference(rest, terminal, end);
 
