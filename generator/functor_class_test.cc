@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/expected_text.h"
 #include "tests/support/fake_frame.h"
 
 namespace {
@@ -15,17 +16,7 @@ std::string generate(std::string functor, std::string target,
   return fake_frame::output();
 }
 
-// The class text written out line by line, independent of the code's pieces.
-std::string class_text(const std::string& functor, const std::string& target,
-                       const std::string& function) {
-  return "-- GUI functor (automatically generated)\n"
-         "\n"
-         "class " + functor + "\n"
-         "inherit PALOVEX_COMMAND[" + target + "]\n"
-         "creation make\n"
-         "feature execute is do parent." + function + " end\n"
-         "end\n";
-}
+using expected_text::functor_class;
 
 TEST(FunctorClass, WritesTheSevenLinesWithMappedNames) {
   struct Case {
@@ -46,7 +37,7 @@ TEST(FunctorClass, WritesTheSevenLinesWithMappedNames) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(generate(c.functor, c.target, c.function),
-              class_text(c.functor_out, c.target_out, c.function_out))
+              functor_class(c.functor_out, c.target_out, c.function_out))
         << "names: '" << c.functor << "' '" << c.target << "' '"
         << c.function << "'";
   }
@@ -56,7 +47,7 @@ TEST(FunctorClass, HandlesVeryLongNames) {
   const std::string long_name(1 << 20, 'q');
   const std::string upper(1 << 20, 'Q');
   EXPECT_EQ(generate(long_name, long_name, upper),
-            class_text(upper, upper, long_name));
+            functor_class(upper, upper, long_name));
 }
 
 TEST(CaseMapping, ChangesOnlyAsciiLetters) {

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/expected_text.h"
 #include "tests/support/interrupt_trials.h"
 #include "tests/support/notice_check.h"
 #include "tests/support/subprocess.h"
@@ -24,14 +25,7 @@ namespace {
 using subprocess::Child;
 using subprocess::Options;
 
-// What the fixture writes: the numbers from 0 to count - 1, each followed
-// by a space, every seventh by a LF.
-std::string stream_of(long count) {
-  std::string text;
-  for (long i = 0; i < count; ++i)
-    text += std::to_string(i) + (i % 7 == 6 ? "\n" : " ");
-  return text;
-}
+using expected_text::fixture_stream;
 
 Options fixture(std::string mode, long count = 0) {
   return {{FRAME_FIXTURE_PATH, std::move(mode), std::to_string(count)}};
@@ -41,7 +35,7 @@ TEST(Frame, BufferedOutputReachesAPipeIntact) {
   const subprocess::Result r = subprocess::run(fixture("all", 200000).argv);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(r.out == stream_of(200000)) << "output differs";
+  EXPECT_TRUE(r.out == fixture_stream(200000)) << "output differs";
 }
 
 TEST(Frame, WriteFailuresAreSilentAndLeaveStatusZero) {
@@ -107,7 +101,7 @@ void run_trials(int wanted, RunOne run_one) {
   SCOPED_TRACE("INTERRUPT_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   constexpr long kCount = 2000000;
-  const std::string full = stream_of(kCount);
+  const std::string full = fixture_stream(kCount);
   interrupt_trials::Tally tally;
   for (int attempt = 0; tally.interrupted < wanted && attempt < 2 * wanted;
        ++attempt) {
@@ -175,7 +169,7 @@ TEST(Frame, RaisedSignalsFollowWhatWasWritten) {
     const auto cut = notice_check::split(r.out);
     ASSERT_TRUE(cut.has_value()) << c.mode << " " << c.signal;
     EXPECT_EQ(cut->signal, c.signal);
-    EXPECT_EQ(cut->before, stream_of(100));
+    EXPECT_EQ(cut->before, fixture_stream(100));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_text.h"
 #include "tests/support/interrupt_trials.h"
 #include "tests/support/subprocess.h"
 
@@ -22,13 +23,7 @@ using subprocess::Child;
 const std::string kUsage =
     "usage: vantrel <functor-class> <target-class> <function>\n";
 
-std::string class_text(const std::string& functor, const std::string& target,
-                       const std::string& function) {
-  return "-- GUI functor (automatically generated)\n\nclass " + functor +
-         "\ninherit PALOVEX_COMMAND[" + target +
-         "]\ncreation make\nfeature execute is do parent." + function +
-         " end\nend\n";
-}
+using expected_text::functor_class;
 
 // Runs vantrel with stdin a pipe that stays open and never delivers: it
 // must neither read nor wait on it.
@@ -47,10 +42,10 @@ TEST(Vantrel, WritesTheClassForThreeNames) {
   };
   const Case cases[] = {
       {{"ok_Button", "main_window", "Do_Close"},
-       class_text("OK_BUTTON", "MAIN_WINDOW", "do_close")},
-      {{"", "", ""}, class_text("", "", "")},
-      {{"-x", "two words", "\xE9t\xC9"}, class_text("-X", "TWO WORDS", "\xE9t\xC9")},
-      {{"a", "b", "C"}, class_text("A", "B", "c")},
+       functor_class("OK_BUTTON", "MAIN_WINDOW", "do_close")},
+      {{"", "", ""}, functor_class("", "", "")},
+      {{"-x", "two words", "\xE9t\xC9"}, functor_class("-X", "TWO WORDS", "\xE9t\xC9")},
+      {{"a", "b", "C"}, functor_class("A", "B", "c")},
   };
   for (const Case& c : cases) {
     const subprocess::Result r = vantrel(c.args);
@@ -77,7 +72,7 @@ TEST(Vantrel, LongNamesGoThroughWhole) {
   const std::string upper(100000, 'N');
   const subprocess::Result r = vantrel({name, name, upper});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out == class_text(upper, upper, name));
+  EXPECT_TRUE(r.out == functor_class(upper, upper, name));
 }
 
 // A full disk, no stdout at all, a reader that is gone: the class text is
@@ -111,7 +106,7 @@ TEST(Vantrel, AnswersItsFiveSignalsWithTheNotice) {
   std::mt19937 random(seed);
   const std::string name(100000, 'n');
   const std::string upper(100000, 'N');
-  const std::string full = class_text(upper, upper, name);
+  const std::string full = functor_class(upper, upper, name);
   const subprocess::Options tool{{"vantrel", name, name, upper}, VANTREL_PATH};
   const int signals[] = {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGQUIT};
   interrupt_trials::Tally tally;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/expected_text.h"
+
 namespace wine_support {
 
 using subprocess::Child;
@@ -76,17 +78,11 @@ const std::string kVantrelUsage =
 
 std::string class_text(const std::string& functor, const std::string& target,
                        const std::string& function) {
-  return crlf("-- GUI functor (automatically generated)\n\nclass " + functor +
-              "\ninherit PALOVEX_COMMAND[" + target +
-              "]\ncreation make\nfeature execute is do parent." + function +
-              " end\nend\n");
+  return crlf(expected_text::functor_class(functor, target, function));
 }
 
 std::string stream_of(long count) {
-  std::string text;
-  for (long i = 0; i < count; ++i)
-    text += std::to_string(i) + (i % 7 == 6 ? "\n" : " ");
-  return crlf(text);
+  return crlf(expected_text::fixture_stream(count));
 }
 
 std::string stream(std::size_t bytes) {
