@@ -1,10 +1,8 @@
 #include "checker/driver.h"
 
-#include <charconv>
-
+#include "checker/check_stream.h"
+#include "checker/diagnostic_output.h"
 #include "checker/layout_rules.h"
-#include "checker/line_reader.h"
-#include "checker/quiet_lines.h"
 #include "common/frame.h"
 
 namespace checker {
@@ -28,25 +26,19 @@ void run(CheckerState& state, std::span<const std::string_view> arguments,
     frame::write(kUsage);
     return;
   }
-  state.line_number = 1;
-  while (!input.ended()) {
-    // Lines that cannot give a diagnostic are only counted.
-    skip_quiet_lines(state, input);
-    read_line(input, line);
-    if (input.error() != 0)
+  FrameOutput out;
+  const StreamEnd end = check_stream(state, input, line, out);
+  switch (end.reason) {
+    case StreamEnd::Reason::end_of_input:
+      return;
+    case StreamEnd::Reason::read_error:
       frame::fail({"osklet: cannot read standard input: ",
-                   frame::error_text(input.error())},
+                   frame::error_text(end.error)},
                   frame::kStatusInputFailed);
-    switch (line.failure()) {
-      case LineBuffer::Failure::none:
-        break;
-      case LineBuffer::Failure::too_long:
-        fail_on_line(state, " is longer than 2147483647 bytes");
-      case LineBuffer::Failure::no_memory:
-        fail_on_line(state, " is too long for the memory available");
-    }
-    check_line(state, line.view());
-    ++state.line_number;
+    case StreamEnd::Reason::line_too_long:
+      fail_on_line(state, " is longer than 2147483647 bytes");
+    case StreamEnd::Reason::no_memory:
+      fail_on_line(state, " is too long for the memory available");
   }
 }
 

@@ -10,14 +10,22 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
+frame::ReadResult read_standard_input(void*, char* into,
+                                      std::size_t capacity) {
+  return frame::read_input(into, capacity);
+}
+
 }  // namespace
+
+ByteSource standard_input() { return {read_standard_input, nullptr}; }
 
 bool InputStream::refill() {
   char* const block = data_ + 1;
   while (!ended_) {
     std::size_t size = 0;
     if (!last_block_) {
-      const frame::ReadResult read = frame::read_input(block, kBlockSize);
+      const frame::ReadResult read =
+          source_.read(source_.context, block, kBlockSize);
       if (read.error != 0) {
         error_ = read.error;
         ended_ = true;

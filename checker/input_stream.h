@@ -8,13 +8,29 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/frame.h"
+
 namespace checker {
+
+// Where a stream's bytes come from: `read` fills `into` with up to
+// `capacity` untranslated bytes, as frame::read_input does for standard
+// input. osklet reads standard input; osklet-files reads the files it opens.
+struct ByteSource {
+  using Read = frame::ReadResult (*)(void* context, char* into,
+                                     std::size_t capacity);
+  Read read;
+  void* context;
+};
+
+// Standard input, through the frame.
+ByteSource standard_input();
 
 class InputStream {
  public:
   static constexpr std::size_t kBlockSize = 4096;
 
-  explicit InputStream(bool console) : console_(console) {}
+  explicit InputStream(bool console, ByteSource source = standard_input())
+      : console_(console), source_(source) {}
 
   // The translated bytes not yet taken.
   std::string_view available() const {
@@ -39,6 +55,7 @@ class InputStream {
   std::size_t join_cr_lf(char* block, std::size_t size);
 
   const bool console_;
+  const ByteSource source_;
   bool ended_ = false;
   int error_ = 0;
   // Nothing follows the current block: a Ctrl-Z ended the input.

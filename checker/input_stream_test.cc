@@ -160,3 +160,37 @@ TEST(LineReader, AReadErrorEndsTheInputAndIsKept) {
 }
 
 }  // namespace
+
+// A stream reads from the source it is given, not from standard input, and
+// a failing source ends it with the source's error.
+TEST(InputStream, ReadsFromTheSourceItIsGiven) {
+  struct Source {
+    std::vector<std::string> blocks;
+    std::size_t next = 0;
+    int error = 0;
+    static frame::ReadResult read(void* context, char* into, std::size_t) {
+      Source& s = *static_cast<Source*>(context);
+      if (s.next == s.blocks.size())
+        return {0, s.error};
+      const std::string& block = s.blocks[s.next++];
+      block.copy(into, block.size());
+      return {block.size(), 0};
+    }
+  };
+  for (const int error : {0, 5}) {
+    fake_frame::reset();
+    fake_frame::set_input({"from standard input\n"});
+    Source source{{"a\r", "\nb"}, 0, error};
+    checker::InputStream input(false, {Source::read, &source});
+    checker::LineBuffer line;
+    ASSERT_TRUE(line.create());
+    Lines lines;
+    while (!input.ended()) {
+      checker::read_line(input, line);
+      lines.emplace_back(line.view());
+    }
+    EXPECT_EQ(lines, (Lines{"a", "b"}));
+    EXPECT_EQ(input.error(), error);
+    EXPECT_EQ(fake_frame::reads(), 0);
+  }
+}

@@ -3,66 +3,63 @@
 #include <charconv>
 #include <cstring>
 
+#include "checker/diagnostic_line.h"
 #include "checker/line_scan.h"
-#include "common/frame.h"
 
 namespace checker {
 
-namespace {
-
-// "-:<line>:" for the line last reported on: a line with many faults
-// formats its number once.
-struct LinePrefix {
-  std::int64_t line_number = 0;
-  bool valid = false;
-  std::size_t size = 0;
-  char text[2 + 20 + 1];
-};
-
-LinePrefix prefix;
-
-void set_prefix(std::int64_t line_number) {
-  char* at = prefix.text;
-  *at++ = '-';
-  *at++ = ':';
-  at = write_number(at, line_number);
-  *at++ = ':';
-  prefix.size = static_cast<std::size_t>(at - prefix.text);
-  prefix.line_number = line_number;
-  prefix.valid = true;
+void check_line(CheckerState& state, std::string_view line,
+                DiagnosticOutput& out) {
+  scan_line<FastWindow>(state, line, out);
 }
 
-}  // namespace
-
-void check_line(CheckerState& state, std::string_view line) {
-  scan_line<FastWindow>(state, line);
+void check_line(CheckerState& state, std::string_view line,
+                FrameOutput& out) {
+  scan_line<FastWindow>(state, line, out);
 }
 
-namespace {
+char* write_number(char* into, std::int64_t value) {
+  return std::to_chars(into, into + 20, value).ptr;
+}
 
-struct Diagnostic {
-  std::int32_t column;
-  std::string_view message;  // at most kTabMessage.size() bytes
-};
+namespace line_detail {
 
-constexpr std::size_t kLongestLine =
-    sizeof LinePrefix::text + 11 + 1 + kTabMessage.size() + 1;
-static_assert(kLongestLine <= frame::kMadePiece);
+using Head = DiagnosticOutput::Head;
 
-// "<prefix><column>:" at `into`.
-char* make_head(char* into, std::int32_t column) {
-  std::memcpy(into, prefix.text, sizeof prefix.text);
-  char* at = into + prefix.size;
-  at = std::to_chars(at, at + 11, column).ptr;
+void set_head(Head& head, std::string_view name, std::int64_t line_number) {
+  char number[20];
+  const std::size_t digits =
+      static_cast<std::size_t>(write_number(number, line_number) - number);
+  head.named = name.size() + 1 + digits + 1 <= Head::kCapacity;
+  char* at = head.text;
+  if (head.named) {
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = ':';
+  }
+  std::memcpy(at, number, digits);
+  at += digits;
   *at++ = ':';
-  return at;
+  head.size = static_cast<std::size_t>(at - head.text);
+  head.name = name;
+  head.line_number = line_number;
+  head.valid = true;
 }
 
-// The whole diagnostic line at `into`.
+template <bool kNamed>
 char* make_diagnostic(char* into, const void* context) {
   const Diagnostic& d = *static_cast<const Diagnostic*>(context);
-  char* at = make_head(into, d.column);
-  // A copy of a size known here is a few moves, not a call.
+  char* at = into;
+  if (!kNamed && !d.head->named) {
+    std::memcpy(at, d.head->name.data(), d.head->name.size());
+    at += d.head->name.size();
+    *at++ = ':';
+  }
+  // Copies of sizes known here are a few moves, not calls.
+  std::memcpy(at, d.head->text, Head::kCapacity);
+  at += d.head->size;
+  at = std::to_chars(at, at + 11, d.column).ptr;
+  *at++ = ':';
   if (d.message.size() == kTabMessage.size())
     std::memcpy(at, d.message.data(), kTabMessage.size());
   else if (d.message.size() == kDoubleSpaceMessage.size())
@@ -74,28 +71,9 @@ char* make_diagnostic(char* into, const void* context) {
   return at;
 }
 
-}  // namespace
+template char* make_diagnostic<false>(char* into, const void* context);
+template char* make_diagnostic<true>(char* into, const void* context);
 
-void report(const CheckerState& state, std::string_view message) {
-  if (!prefix.valid || prefix.line_number != state.line_number)
-    set_prefix(state.line_number);
-  if (message.size() > kTabMessage.size()) {
-    // Not one of the two messages: too long to be made in one piece.
-    char head[kLongestLine];
-    const char* end = make_head(head, state.column);
-    frame::write({head, static_cast<std::size_t>(end - head)});
-    frame::write(message);
-    frame::write("\n");
-    return;
-  }
-  // The line is made where it is to go, in one piece: a copy of a line
-  // just written would wait for the stores that wrote it.
-  const Diagnostic diagnostic{state.column, message};
-  frame::write_made(make_diagnostic, &diagnostic);
-}
-
-char* write_number(char* into, std::int64_t value) {
-  return std::to_chars(into, into + 20, value).ptr;
-}
+}  // namespace line_detail
 
 }  // namespace checker

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "checker/checker_state.h"
+#include "checker/diagnostic_output.h"
 
 namespace checker {
 
@@ -12,13 +13,13 @@ inline constexpr std::string_view kTabMessage =
     "tab(s) not at the beginning of line";
 inline constexpr std::string_view kDoubleSpaceMessage = "double spaces";
 
-// Examines one line (without its LF) and writes a diagnostic line for each
-// run of tabs that does not begin it and for each space after a space before
-// its first "--". Sets state.column as it goes.
-void check_line(CheckerState& state, std::string_view line);
-
-// Writes "-:<line>:<column>:<message>" and a LF for the state's position.
-void report(const CheckerState& state, std::string_view message);
+// Examines one line (without its LF) and writes to `out` a diagnostic line
+// for each run of tabs that does not begin it and for each space after a
+// space before its first "--". Sets state.column as it goes. osklet's own
+// output has an overload of its own, whose calls into it are direct.
+void check_line(CheckerState& state, std::string_view line,
+                DiagnosticOutput& out);
+void check_line(CheckerState& state, std::string_view line, FrameOutput& out);
 
 // Writes the decimal text of `value` at `into` (room for 20 bytes) and
 // returns the end: no leading zeros, no plus sign, "-" before a negative.

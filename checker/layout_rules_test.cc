@@ -34,7 +34,8 @@ std::string checked(std::int64_t number, const std::string& bytes) {
   fake_frame::reset();
   CheckerState state;
   state.line_number = number;
-  checker::check_line(state, bytes);
+  checker::FrameOutput out;
+  checker::check_line(state, bytes, out);
   return fake_frame::output();
 }
 
@@ -98,11 +99,45 @@ TEST(CheckLine, NamesTheLineItWasGiven) {
 TEST(CheckLine, ACommentEndsWithItsLine) {
   fake_frame::reset();
   CheckerState state;
+  checker::FrameOutput out;
   state.line_number = 7;
-  checker::check_line(state, "--");
+  checker::check_line(state, "--", out);
   state.line_number = 8;
-  checker::check_line(state, line("a··b"));
+  checker::check_line(state, line("a··b"), out);
   EXPECT_EQ(fake_frame::output(), diagnostics(8, {{3, 'd'}}));
+}
+
+// An output of its own, as osklet-files gives each file: every line begins
+// with the name, however long.
+class StringOutput final : public checker::DiagnosticOutput {
+ public:
+  explicit StringOutput(std::string_view name) : DiagnosticOutput(name) {}
+  std::string text;
+
+ private:
+  void write_made(std::size_t size, Maker make, const void* context) override {
+    const std::size_t before = text.size();
+    text.resize(before + size);
+    const char* end = make(text.data() + before, context);
+    text.resize(static_cast<std::size_t>(end - text.data()));
+  }
+};
+
+TEST(CheckLine, WritesTheOutputsNameFirstInEveryLine) {
+  for (const std::string& name :
+       {std::string("src/a.e"), std::string(5000, 'n'), std::string("x")}) {
+    StringOutput out(name);
+    CheckerState state;
+    state.line_number = 12;
+    checker::check_line(state, line("a··b⇥c"), out);
+    state.line_number = 2147483648;
+    checker::check_line(state, line("x⇥y"), out);
+    EXPECT_EQ(out.text, name + ":12:3:double spaces\n" + name + ":12:5:" +
+                            std::string(checker::kTabMessage) + "\n" + name +
+                            ":2147483648:2:" +
+                            std::string(checker::kTabMessage) + "\n")
+        << "name of " << name.size() << " bytes";
+  }
 }
 
 TEST(WriteNumber, WritesPlainDecimal) {

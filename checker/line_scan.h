@@ -11,18 +11,20 @@
 
 #include "checker/checker_state.h"
 #include "checker/column_marks.h"
+#include "checker/diagnostic_line.h"
 #include "checker/layout_rules.h"
 
 namespace checker {
 
 namespace scan_detail {
 
-template <class Window>
+template <class Window, class Output>
 class LineScan {
  public:
   using Mask = typename Window::Mask;
 
-  explicit LineScan(CheckerState& state) : state_(state) {}
+  LineScan(CheckerState& state, Output& out)
+      : state_(state), out_(out) {}
 
   // Acts on the marked columns of the window whose first column is the
   // 0-based position `first`, keeping only the columns that `keep` holds.
@@ -44,8 +46,9 @@ class LineScan {
       }
       state_.column = static_cast<std::int32_t>(
           first + static_cast<std::size_t>(bit / Window::kBitsPerColumn) + 1);
-      report(state_, (marks.tab_starts & one) != 0 ? kTabMessage
-                                                    : kDoubleSpaceMessage);
+      report(state_,
+             (marks.tab_starts & one) != 0 ? kTabMessage : kDoubleSpaceMessage,
+             out_);
     }
   }
 
@@ -58,6 +61,7 @@ class LineScan {
 
  private:
   CheckerState& state_;
+  Output& out_;
   bool comment_seen_ = false;
 };
 
@@ -65,15 +69,15 @@ class LineScan {
 
 // Applies the layout rules to `line` exactly as a walk over its columns
 // would, comparing each byte with the one before it.
-template <class Window>
-void scan_line(CheckerState& state, std::string_view line) {
+template <class Window, class Output>
+void scan_line(CheckerState& state, std::string_view line, Output& out) {
   constexpr std::size_t kWidth = Window::kWidth;
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
   if (n < 2)
     return;  // the first column is never tested
-  scan_detail::LineScan<Window> scan(state);
-  using Scan = scan_detail::LineScan<Window>;
+  scan_detail::LineScan<Window, Output> scan(state, out);
+  using Scan = scan_detail::LineScan<Window, Output>;
 
   if (n <= kWidth) {
     // Too short for a window of its own: a zero-filled copy, whose extra

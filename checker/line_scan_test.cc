@@ -18,7 +18,8 @@ struct LineScan : ::testing::Test {
     fake_frame::reset();
     CheckerState state;
     state.line_number = number;
-    checker::scan_line<Window>(state, line);
+    checker::FrameOutput out;
+    checker::scan_line<Window>(state, line, out);
     return fake_frame::output();
   }
 };

@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fake_frame::reset();
   checker::CheckerState state;
   state.line_number = line_number;
-  checker::check_line(state, line);
+  checker::FrameOutput out;
+  checker::check_line(state, line, out);
   require(state.line_number == line_number, "line_number changed");
 
   const std::vector<Diagnostic> found = parse(fake_frame::output());
