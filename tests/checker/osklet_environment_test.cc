@@ -56,9 +56,10 @@ struct Terminal {
 };
 
 // `osklet < big | head -1`: head leaves after one line while osklet has
-// megabytes left to write. Its writes fail from then on, silently: status
-// 0, nothing on stderr, and no death by SIGPIPE.
-TEST(OskletEnvironment, AReaderThatLeavesEarlyChangesNothingButTheOutput) {
+// megabytes left to write. The first write after that ends the run,
+// silently: status 0, nothing on stderr, no death by SIGPIPE, and the rest
+// of the input is never read.
+TEST(OskletEnvironment, AReaderThatLeavesEarlyEndsTheRun) {
   std::string big;
   for (int i = 0; i < 100000; ++i)
     big += "a  b\n";
@@ -69,12 +70,15 @@ TEST(OskletEnvironment, AReaderThatLeavesEarlyChangesNothingButTheOutput) {
   ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
   Child osklet({{"osklet"}, OSKLET_PATH, in, pipe_fds[1]});
   Child head({{"head", "-1"}, "/usr/bin/head", pipe_fds[0]});
-  close(in);
   close(pipe_fds[0]);
   close(pipe_fds[1]);
   const subprocess::Result h = head.finish();
   const subprocess::Result r = osklet.finish();
+  // osklet's stdin shares the file offset of `in`: how far it read.
+  const off_t read_to = lseek(in, 0, SEEK_CUR);
+  close(in);
   unlink(path.c_str());
+  EXPECT_LT(read_to, static_cast<off_t>(big.size()) / 4);
   EXPECT_EQ(h.out, "-:1:3:double spaces\n");
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(r.signal, 0);
