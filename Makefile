@@ -1,5 +1,5 @@
-# Thin front over CMake and CTest. `make demo` shows both tools on the
-# bundled sample; `make check` builds and runs every test (CTEST_FLAGS="-LE
+# Thin front over CMake and CTest. `make demo` shows the tools on the
+# bundled samples; `make check` builds and runs every test (CTEST_FLAGS="-LE
 # slow" leaves out the ones that push gigabytes); `make bench` times the
 # tools against their floors; `make fuzz` builds the fuzz targets with clang
 # and runs each for FUZZ_SECONDS.
@@ -28,6 +28,9 @@ demo: build
 	@echo
 	@echo '$$ osklet < samples/button_command.e'
 	@$(BUILD)/checker/osklet < samples/button_command.e
+	@echo
+	@echo '$$ osklet-files samples; echo $$?'
+	@$(BUILD)/osklet-files/osklet-files samples; echo $$?
 
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 \

@@ -272,6 +272,29 @@ TEST(OskletFiles, ReadsThePathsOfAList) {
   EXPECT_EQ(r.status, 0);
 }
 
+// The README's CI step with the real git: the tracked .e files, in git's
+// order, whatever their folders; an untracked one is not checked.
+TEST(OskletFiles, ChecksWhatGitTracks) {
+  if (access("/usr/bin/git", X_OK) != 0)
+    GTEST_SKIP() << "no git";
+  Tree tree;
+  tree.folder("src");
+  tree.file("src/a b.e", kFaulty);
+  tree.file("top.e", kFaulty);
+  tree.file("clean.e", "class A\n");
+  tree.file("notes.txt", kFaulty);
+  const std::string script =
+      "cd \"$1\" && git init -q . && git add src top.e clean.e notes.txt && "
+      ">untracked.e && printf 'a  b' >untracked.e && "
+      "git ls-files -z -- '*.e' | \"$2\" --files0-from=-";
+  Child child({{"sh", "-c", script, "sh", tree.root(), OSKLET_FILES_PATH},
+               "/bin/sh"});
+  const Result r = child.communicate();
+  EXPECT_EQ(r.out, faults_of("src/a b.e") + faults_of("top.e"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 // What cannot be checked is told on standard error in its place, after
 // the output before it, and the run goes on.
 TEST(OskletFiles, TellsWhatCannotBeCheckedAndGoesOn) {
