@@ -15,6 +15,7 @@ struct OrderedOutput::Slot {
   bool faulty = false;
   Failure failure;
   std::string name;  // for the message of a failure
+  Condition turn;    // the head came to this slot's item
 };
 
 OrderedOutput::OrderedOutput(StandardOutput& out, std::size_t slots,
@@ -49,14 +50,14 @@ OrderedOutput::Slot& OrderedOutput::slot(std::uint64_t number) {
 void OrderedOutput::reserve() {
   Locked held(lock_);
   while (reserved_ == slot_count_)
-    changed_.wait(lock_);
+    slot_free_.wait(lock_);
   ++reserved_;
 }
 
 void OrderedOutput::unreserve() {
   Locked held(lock_);
   --reserved_;
-  changed_.notify_all();
+  slot_free_.notify_one();
 }
 
 // Called by the head: the slot's output, then its message, and the slot
@@ -105,10 +106,13 @@ void OrderedOutput::write_from(std::uint64_t number) {
     write_slot(slot(number));
     Locked held(lock_);
     --reserved_;
+    slot_free_.notify_one();
     head_.store(++number, std::memory_order_release);
-    changed_.notify_all();
-    if (!slot(number).done)
+    Slot& next = slot(number);
+    if (!next.done) {
+      next.turn.notify_all();
       return;
+    }
   }
 }
 
@@ -163,7 +167,7 @@ void OrderedOutput::Item::wait_for_turn() {
     return;
   Locked held(ordered_.lock_);
   while (ordered_.head_.load(std::memory_order_relaxed) != number_)
-    ordered_.changed_.wait(ordered_.lock_);
+    slot_.turn.wait(ordered_.lock_);
   at_head_ = true;
 }
 

@@ -94,7 +94,10 @@ class OrderedOutput {
   std::unique_ptr<Slot[]> slots_;
 
   Mutex lock_;
-  Condition changed_;  // the head moved, or a slot came free
+  // Each item that waits for its turn waits on its slot's condition, and
+  // a worker that waits for a slot on this one: a move of the head wakes
+  // only the worker it concerns.
+  Condition slot_free_;
   std::size_t reserved_ = 0;
   // The number of the item at the head. Changed with the lock held; read
   // without it only by an item on a terminal, to stream once it is next.

@@ -26,7 +26,7 @@ using namespace osklet_files;
 
 // Each worker may have this many items in flight: enough that a file
 // slower than the rest holds none of them up.
-constexpr int kSlotsPerJob = 4;
+constexpr int kSlotsPerJob = 8;
 
 StandardOutput out;
 

@@ -8,16 +8,27 @@
 
 namespace osklet_files {
 
-void Mutex::lock() { lock_.lock(); }
-void Mutex::unlock() { lock_.unlock(); }
-
-void Condition::wait(Mutex& mutex) {
-  std::unique_lock<std::mutex> held(mutex.lock_, std::adopt_lock);
-  variable_.wait(held);
-  held.release();
+Mutex::Mutex() {
+  // The workers hold it for moments: a worker that finds it taken spins a
+  // little before it sleeps, which spares most of the sleeps and wake-ups.
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+#if defined(PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP)
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+#endif
+  pthread_mutex_init(&lock_, &attributes);
+  pthread_mutexattr_destroy(&attributes);
 }
 
-void Condition::notify_all() { variable_.notify_all(); }
+Mutex::~Mutex() { pthread_mutex_destroy(&lock_); }
+void Mutex::lock() { pthread_mutex_lock(&lock_); }
+void Mutex::unlock() { pthread_mutex_unlock(&lock_); }
+
+Condition::Condition() { pthread_cond_init(&variable_, nullptr); }
+Condition::~Condition() { pthread_cond_destroy(&variable_); }
+void Condition::wait(Mutex& mutex) { pthread_cond_wait(&variable_, &mutex.lock_); }
+void Condition::notify_one() { pthread_cond_signal(&variable_); }
+void Condition::notify_all() { pthread_cond_broadcast(&variable_); }
 
 namespace {
 

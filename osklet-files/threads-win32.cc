@@ -15,12 +15,21 @@ PSRWLOCK native(void*& lock) { return reinterpret_cast<PSRWLOCK>(&lock); }
 
 }  // namespace
 
+Mutex::Mutex() = default;
+Mutex::~Mutex() = default;
+Condition::Condition() = default;
+Condition::~Condition() = default;
+
 void Mutex::lock() { AcquireSRWLockExclusive(native(lock_)); }
 void Mutex::unlock() { ReleaseSRWLockExclusive(native(lock_)); }
 
 void Condition::wait(Mutex& mutex) {
   SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&variable_),
                             native(mutex.lock_), INFINITE, 0);
+}
+
+void Condition::notify_one() {
+  WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&variable_));
 }
 
 void Condition::notify_all() {

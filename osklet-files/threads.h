@@ -5,15 +5,15 @@
 #pragma once
 
 #if !defined(_WIN32)
-#include <condition_variable>
-#include <mutex>
+#include <pthread.h>
 #endif
 
 namespace osklet_files {
 
 class Mutex {
  public:
-  Mutex() = default;
+  Mutex();
+  ~Mutex();
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
@@ -25,7 +25,7 @@ class Mutex {
 #if defined(_WIN32)
   void* lock_ = nullptr;  // an SRWLOCK: one pointer, all zero when free
 #else
-  std::mutex lock_;
+  pthread_mutex_t lock_;
 #endif
 };
 
@@ -43,20 +43,22 @@ class Locked {
 
 class Condition {
  public:
-  Condition() = default;
+  Condition();
+  ~Condition();
   Condition(const Condition&) = delete;
   Condition& operator=(const Condition&) = delete;
 
   // Called with `mutex` held; gives it up while waiting and holds it again
   // on return. It may return without a notice: wait in a loop.
   void wait(Mutex& mutex);
+  void notify_one();
   void notify_all();
 
  private:
 #if defined(_WIN32)
   void* variable_ = nullptr;  // a CONDITION_VARIABLE, likewise
 #else
-  std::condition_variable variable_;
+  pthread_cond_t variable_;
 #endif
 };
 

@@ -84,17 +84,16 @@ std::string random_text(std::mt19937& random) {
   static const char bytes[] = {'\t', ' ', '-', '\r', '\n', 'a',
                                'Z', '\xe9', '\0', ' ', '\t', '\n', ' '};
   std::string text;
-  const std::size_t size = random() % 8 == 0 ? random() % 30000
-                                             : random() % 600;
+  const bool big = random() % 8 == 0;
+  const std::size_t size = big ? random() % 30000 : random() % 600;
   // Now and then a file of nearly all faults, whose output passes a
   // worker's cap on what it may hold before its turn.
   const bool dense = random() % 8 == 0;
   for (std::size_t i = 0; i < size; ++i) {
     // A Ctrl-Z ends the input: rare, so that most files go on past it.
     const bool ctrl_z = !dense && random() % 3000 == 0;
-    text += dense    ? (i % 97 == 0 ? '\n' : ' ')
-            : ctrl_z ? '\x1a'
-                     : bytes[random() % sizeof bytes];
+    const char pick = bytes[random() % sizeof bytes];
+    text += dense ? (i % 97 == 0 ? '\n' : ' ') : ctrl_z ? '\x1a' : pick;
   }
   if (dense)
     text += std::string(60000, ' ');
@@ -110,10 +109,11 @@ void make_random_tree(const Tree& tree, std::mt19937& random) {
       "sp ace.e", "1.e", "10.e", "2.e", "sub", "sub.e", "-dash.e"};
   std::vector<std::string> folders = {""};
   for (int step = 0; step < 400; ++step) {
+    // One draw a statement, so that every compiler makes the same tree.
     const std::string& parent = folders[random() % folders.size()];
-    const std::string name =
-        names[random() % std::size(names)] +
-        (random() % 3 == 0 ? std::to_string(random() % 5) : std::string());
+    std::string name = names[random() % std::size(names)];
+    if (random() % 3 == 0)
+      name += std::to_string(random() % 5);
     const std::string path = parent.empty() ? name : parent + "/" + name;
     if (fs::exists(fs::symlink_status(tree.at(path))))
       continue;
