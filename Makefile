@@ -1,8 +1,8 @@
 # Thin front over CMake and CTest. `make demo` shows the tools on the
 # bundled samples; `make check` builds and runs every test (CTEST_FLAGS="-LE
 # slow" leaves out the ones that push gigabytes); `make bench` times the
-# tools against their floors; `make fuzz` builds the fuzz targets with clang
-# and runs each for FUZZ_SECONDS.
+# tools against their floors and osklet-files on trees; `make fuzz` builds
+# the fuzz targets with clang and runs each for FUZZ_SECONDS.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -43,8 +43,8 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Timings of both tools against their floors; BENCH_FLAGS="--size 1" for a
-# quick look.
+# Timings of the tools against their floors, and of osklet-files on trees;
+# BENCH_FLAGS="--size 1" for a quick look.
 bench: build
 	bench/run --build $(BUILD) $(BENCH_FLAGS)
 

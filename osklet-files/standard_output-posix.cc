@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <string>
 
+#include "common/frame.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files::platform_streams {
@@ -58,8 +58,8 @@ void write_output(const char* data, std::size_t size) {
   const int error = write_all(STDOUT_FILENO, data, size);
   if (error == 0)
     return;
-  const std::string line =
-      std::string("osklet-files: write error: ") + std::strerror(error) + "\n";
+  const std::string line = std::string("osklet-files: write error: ") +
+                           std::string(frame::error_text(error)) + "\n";
   write_all(STDERR_FILENO, line.data(), line.size());
   _exit(2);
 }
