@@ -22,6 +22,7 @@
 #include "tests/support/reference_check.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -154,6 +155,29 @@ TEST(OskletFiles, GivesWhatOskletGivesForEachFileInWalkOrder) {
   }
 }
 
+// Waits for the child to end, but kills it after `seconds`: generous, so
+// that only a run that hangs fails this way.
+Result finish_within(Child& child, int seconds) {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> held(lock);
+    if (!ended.wait_for(held, std::chrono::seconds(seconds),
+                        [&] { return done; }))
+      kill(child.pid(), SIGKILL);
+  });
+  Result r = child.finish();
+  {
+    std::lock_guard<std::mutex> held(lock);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
+  EXPECT_NE(r.signal, SIGKILL) << "still running after " << seconds << " s";
+  return r;
+}
+
 // A tree with a fault in each of a few files.
 const std::string kFaulty = "class\tA\n  x\n";
 std::string faults_of(const std::string& name) {
@@ -270,6 +294,51 @@ TEST(OskletFiles, ReadsThePathsOfAList) {
   r = run_files({"--files0-from=-"}, "");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// At a terminal, as standard input or named as a PATH, the terminal rules
+// of osklet: the same keys typed give the same lines as osklet prints.
+TEST(OskletFiles, ReadsATerminalAsOskletDoes) {
+  const std::string ctrl_z = "\x16\x1A";  // typed as Ctrl-V Ctrl-Z
+  const std::string ctrl_d = "\x04";
+  const std::vector<std::vector<std::string>> typings = {
+      {"a  b\n", ctrl_z + "x\ty\n", "p\tq\n"},
+      {"ab" + ctrl_z + "cd  \tx\n", "e\tf\n", "g  h\n"},
+      {"a " + ctrl_z + "\n", " b\n"},
+      {"a\tb\r\n", "c  d\n"},
+  };
+  auto typed_at = [&](const std::vector<std::string>& keys, bool named,
+                      const char* program) {
+    terminal::Terminal t;
+    std::vector<std::string> argv = {"checker"};
+    if (named)
+      argv.push_back(t.slave_name());
+    else if (program == std::string(OSKLET_FILES_PATH))
+      argv.push_back("-");
+    Child child({argv, program, named ? subprocess::kClosed : t.slave});
+    t.close_slave();
+    for (const std::string& k : keys)
+      t.type(k);
+    t.type(ctrl_d);
+    return finish_within(child, 60);
+  };
+  for (const std::vector<std::string>& keys : typings) {
+    const Result osklet = typed_at(keys, false, OSKLET_PATH);
+    ASSERT_EQ(osklet.status, 0);
+    const Result files = typed_at(keys, false, OSKLET_FILES_PATH);
+    EXPECT_EQ(files.out, osklet.out) << testing::PrintToString(keys);
+    EXPECT_EQ(files.status, osklet.out.empty() ? 0 : 1);
+    const Result named = typed_at(keys, true, OSKLET_FILES_PATH);
+    std::string renamed;
+    for (std::size_t at = 0; at < named.out.size();) {
+      const std::size_t colon = named.out.find(':', at);
+      const std::size_t end = named.out.find('\n', at) + 1;
+      renamed += '-';
+      renamed.append(named.out, colon, end - colon);
+      at = end;
+    }
+    EXPECT_EQ(renamed, osklet.out) << testing::PrintToString(keys);
+  }
 }
 
 // The README's CI step with the real git: the tracked .e files, in git's
@@ -411,29 +480,6 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   r = run_files({"--version"});
   EXPECT_EQ(r.out, std::string("osklet-files ") + TOOLS_VERSION + "\n");
   EXPECT_EQ(r.status, 0);
-}
-
-// Waits for the child to end, but kills it after `seconds`: generous, so
-// that only a run that hangs fails this way.
-Result finish_within(Child& child, int seconds) {
-  std::mutex lock;
-  std::condition_variable ended;
-  bool done = false;
-  std::thread watchdog([&] {
-    std::unique_lock<std::mutex> held(lock);
-    if (!ended.wait_for(held, std::chrono::seconds(seconds),
-                        [&] { return done; }))
-      kill(child.pid(), SIGKILL);
-  });
-  Result r = child.finish();
-  {
-    std::lock_guard<std::mutex> held(lock);
-    done = true;
-  }
-  ended.notify_all();
-  watchdog.join();
-  EXPECT_NE(r.signal, SIGKILL) << "still running after " << seconds << " s";
-  return r;
 }
 
 // A tree big enough to write for a while, then a FIFO nobody opens: a run
