@@ -24,8 +24,9 @@ namespace {
 
 using namespace osklet_files;
 
-// Each worker may have this many items in flight: enough that a file
-// slower than the rest holds none of them up.
+// Slots for each job: enough items in flight that the workers go on while
+// the head writes or a slow file ends. At 256 KiB a slot, 2 MiB a job at
+// most, and only as far as the output of each slot ever reached.
 constexpr int kSlotsPerJob = 8;
 
 StandardOutput out;
