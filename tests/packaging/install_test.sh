@@ -17,7 +17,7 @@ if ! diff <(printf '%s\n' "$@" | sort) \
 fi
 for file in "$@"; do
   case $file in
-    */osklet|*/vantrel|*.exe)
+    */osklet|*/vantrel|*/osklet-files|*.exe)
       [ -x "$prefix/$file" ] || { echo "$file is not executable"; status=1; } ;;
     *.1)
       if ! head -n 1 "$prefix/$file" | grep -qF " $version\""; then
