@@ -6,16 +6,17 @@
 // input); its marks tell, for each byte, what it and the byte before it
 // are. Byte k of the window owns the kBitsPerColumn bits from bit
 // k * kBitsPerColumn of each mask, and a mark sets one of them.
+//
+// Three windows share one interface: WordWindow here, which works on every
+// target, and the vector windows of sse2_window.h and avx2_window.h. Each
+// has marks() for the line scan, block_marks() and quiet_run() for the
+// stepping over quiet lines; window_choice.h picks the one a check uses.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace checker {
 
@@ -80,14 +81,18 @@ struct WordWindow {
             tabs | (equal_bytes(cur, ' ') & equal_bytes(prev, ' '))};
   }
 
-  // True when at[0] .. at[7] have no fault mark; then adds the line feeds
-  // among them to `lines`.
-  static bool quiet_block(const unsigned char* at, std::int64_t& lines) {
-    const BlockMarks<BlockMask> marks = block_marks(at);
-    if (marks.faults != 0)
-      return false;
-    lines += count_bits(marks.line_feeds);
-    return true;
+  // From text[first], steps over the windows that have no fault mark while
+  // a whole one fits before text[size], adding their line feeds to `lines`;
+  // returns where it stopped. Reads text[first - 1] .. text[size - 1].
+  static std::size_t quiet_run(const unsigned char* text, std::size_t first,
+                               std::size_t size, std::int64_t& lines) {
+    for (; first + kBlockWidth <= size; first += kBlockWidth) {
+      const BlockMarks<BlockMask> marks = block_marks(text + first);
+      if (marks.faults != 0)
+        break;
+      lines += count_bits(marks.line_feeds);
+    }
+    return first;
   }
 
  private:
@@ -115,102 +120,5 @@ struct WordWindow {
     return ~(((x & kLow7) + kLow7) | x) & kHigh;
   }
 };
-
-#ifdef __SSE2__
-// Sixteen columns in an SSE2 register.
-struct VectorWindow {
-  using Mask = std::uint32_t;
-  static constexpr std::size_t kWidth = 16;
-  static constexpr int kBitsPerColumn = 1;
-
-  // The marks of the columns at at[0] .. at[15]; reads at[-1] .. at[15].
-  static ColumnMarks<Mask> marks(const unsigned char* at) {
-    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i prev =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i hyphen = _mm_set1_epi8('-');
-    return {bits(_mm_andnot_si128(_mm_cmpeq_epi8(prev, tab),
-                                  _mm_cmpeq_epi8(cur, tab))),
-            bits(_mm_and_si128(_mm_cmpeq_epi8(prev, space),
-                               _mm_cmpeq_epi8(cur, space))),
-            bits(_mm_and_si128(_mm_cmpeq_epi8(prev, hyphen),
-                               _mm_cmpeq_epi8(cur, hyphen)))};
-  }
-
-  // Stretches of input are taken 64 bytes at a time: one test for the
-  // lot is what most of them need.
-  using BlockMask = std::uint64_t;
-  static constexpr std::size_t kBlockWidth = 64;
-
-  // True when at[0] .. at[63] have no fault mark; then adds the line feeds
-  // among them to `lines`. The common case, so it only tests the lot and
-  // counts with vector sums.
-  static bool quiet_block(const unsigned char* at, std::int64_t& lines) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    __m128i faults = _mm_setzero_si128();
-    __m128i feeds = _mm_setzero_si128();  // 0 to 4 in each byte
-    for (int i = 0; i < 64; i += 16) {
-      const __m128i cur =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-      faults = _mm_or_si128(faults, fault_bytes(cur, at + i));
-      feeds = _mm_sub_epi8(feeds, _mm_cmpeq_epi8(cur, lf));
-    }
-    if (_mm_movemask_epi8(faults) != 0)
-      return false;
-    const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
-    lines += _mm_cvtsi128_si32(sums) +
-             _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    return true;
-  }
-
-  // The block marks of at[0] .. at[63]; reads at[-1] .. at[63].
-  static BlockMarks<BlockMask> block_marks(const unsigned char* at) {
-    // Written out four times: a loop here is not always unrolled.
-    const BlockMarks<Mask> a = block_marks_16(at);
-    const BlockMarks<Mask> b = block_marks_16(at + 16);
-    const BlockMarks<Mask> c = block_marks_16(at + 32);
-    const BlockMarks<Mask> d = block_marks_16(at + 48);
-    return {join(a.line_feeds, b.line_feeds, c.line_feeds, d.line_feeds),
-            join(a.faults, b.faults, c.faults, d.faults)};
-  }
-
- private:
-  static BlockMarks<Mask> block_marks_16(const unsigned char* at) {
-    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return {bits(_mm_cmpeq_epi8(cur, _mm_set1_epi8('\n'))),
-            bits(fault_bytes(cur, at))};
-  }
-
-  // 0xFF where the byte `cur` holds of at[0] .. at[15] is a tab after a
-  // byte that is neither a tab nor a LF, or a space after a space.
-  static __m128i fault_bytes(__m128i cur, const unsigned char* at) {
-    const __m128i prev =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    // A tab after a tab, or a space after a space, repeats its byte.
-    const __m128i repeated = _mm_cmpeq_epi8(cur, prev);
-    const __m128i tabs = _mm_andnot_si128(
-        _mm_or_si128(repeated, _mm_cmpeq_epi8(prev, _mm_set1_epi8('\n'))),
-        _mm_cmpeq_epi8(cur, _mm_set1_epi8('\t')));
-    const __m128i spaces =
-        _mm_and_si128(repeated, _mm_cmpeq_epi8(cur, _mm_set1_epi8(' ')));
-    return _mm_or_si128(tabs, spaces);
-  }
-
-  static BlockMask join(Mask a, Mask b, Mask c, Mask d) {
-    return BlockMask{a} | BlockMask{b} << 16 | BlockMask{c} << 32 |
-           BlockMask{d} << 48;
-  }
-
-  static Mask bits(__m128i bytes) {
-    return static_cast<Mask>(_mm_movemask_epi8(bytes));
-  }
-};
-
-using FastWindow = VectorWindow;
-#else
-using FastWindow = WordWindow;
-#endif
 
 }  // namespace checker

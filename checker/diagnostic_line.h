@@ -1,59 +1,105 @@
-// The making of one diagnostic line, "<name>:<line>:<column>:<message>"
-// and a LF, in the output it goes to. A template over the output's type,
-// so that the calls into osklet's output are direct.
+// The making of diagnostic lines, "<name>:<line>:<column>:<message>" and a
+// LF, in the output they go to.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "checker/checker_state.h"
 #include "checker/diagnostic_output.h"
+#include "checker/layout_rules.h"
 
 namespace checker {
 
 namespace line_detail {
 
-struct Diagnostic {
-  const DiagnosticOutput::Head* head;
-  std::int32_t column;
-  std::string_view message;
-};
-
-// The whole line of a Diagnostic at `into`; `kNamed` when the head is
-// known to hold the name.
-template <bool kNamed>
-char* make_diagnostic(char* into, const void* context);
+using Head = DiagnosticOutput::Head;
 
 // Puts "<name>:<line>:" in the head, or "<line>:" for a name too long.
-void set_head(DiagnosticOutput::Head& head, std::string_view name,
-              std::int64_t line_number);
+void set_head(Head& head, std::string_view name, std::int64_t line_number);
 
-// The room make_diagnostic may write in: the name when it is not in the
-// head, the head copied whole, the column, two separators, the message and
-// the LF.
-template <bool kNamed>
-std::size_t room(const DiagnosticOutput::Head& head,
-                 std::string_view message) {
-  return (kNamed || head.named ? 0 : head.name.size() + 1) +
-         DiagnosticOutput::Head::kCapacity + 11 + 2 + message.size();
+// The head of `out` for the state's line.
+inline const Head& head_for(const CheckerState& state, DiagnosticOutput& out) {
+  Head& head = out.head();
+  if (!head.valid || head.line_number != state.line_number)
+    set_head(head, out.name(), state.line_number);
+  return head;
+}
+
+// ":<message>" and a LF, the end of a line.
+template <std::size_t kSize>
+constexpr std::array<char, kSize + 2> line_tail(std::string_view message) {
+  std::array<char, kSize + 2> tail{};
+  tail[0] = ':';
+  for (std::size_t i = 0; i < kSize; ++i)
+    tail[i + 1] = message[i];
+  tail[kSize + 1] = '\n';
+  return tail;
+}
+inline constexpr auto kTabTail = line_tail<kTabMessage.size()>(kTabMessage);
+inline constexpr auto kDoubleSpaceTail =
+    line_tail<kDoubleSpaceMessage.size()>(kDoubleSpaceMessage);
+
+// The longest line made from a head that holds the name: the head copied
+// whole, ten digits of a column and the longer tail.
+inline constexpr std::size_t kNamedLine =
+    Head::kCapacity + 10 + std::max(kTabTail.size(), kDoubleSpaceTail.size());
+
+// The line at `into` from a head that holds the name; returns its end.
+inline char* make_named_line(char* into, const Head& head,
+                             std::int32_t column, bool tab) {
+  // Copies of sizes known here are a few moves, not calls.
+  std::memcpy(into, head.text, Head::kCapacity);
+  char* at = std::to_chars(into + head.size, into + head.size + 10, column).ptr;
+  if (tab) {
+    std::memcpy(at, kTabTail.data(), kTabTail.size());
+    return at + kTabTail.size();
+  }
+  std::memcpy(at, kDoubleSpaceTail.data(), kDoubleSpaceTail.size());
+  return at + kDoubleSpaceTail.size();
+}
+
+// One line for write_made: its head, column and rule.
+struct Diagnostic {
+  const Head* head;
+  std::int32_t column;
+  bool tab;
+};
+
+// The whole line of a Diagnostic at `into`, the name first where the head
+// lacks it.
+char* make_diagnostic(char* into, const void* context);
+
+// The room make_diagnostic may write in: the name and its ':' where the
+// head lacks them, and a line from a head that holds the name.
+inline std::size_t room(const Head& head) {
+  return (head.named ? 0 : head.name.size() + 1) + kNamedLine;
 }
 
 }  // namespace line_detail
 
-// Writes the diagnostic line for the state's position to `out`.
-template <class Output>
-void report(const CheckerState& state, std::string_view message,
-            Output& out) {
-  DiagnosticOutput::Head& head = out.head();
-  if (!head.valid || head.line_number != state.line_number)
-    line_detail::set_head(head, out.name(), state.line_number);
-  // The line is made where it is to go, in one piece: a copy of a line
-  // just written would wait for the stores that wrote it.
-  const line_detail::Diagnostic diagnostic{&head, state.column, message};
-  constexpr bool kNamed = Output::kNameAlwaysInHead;
-  out.write_line(line_detail::room<kNamed>(head, message),
-                 line_detail::make_diagnostic<kNamed>, &diagnostic);
+inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
+  const line_detail::Head& head = out_.head();
+  const line_detail::Diagnostic diagnostic{&head, column, tab};
+  out_.write_made(line_detail::room(head), line_detail::make_diagnostic,
+                  &diagnostic);
+}
+
+inline void FrameOutput::Lines::put(std::int32_t column, bool tab) {
+  // The line is made where it is to go: a copy of a line just made would
+  // wait for the stores that made it.
+  if (room_.size() > line_detail::kNamedLine) {
+    room_.made(line_detail::make_named_line(room_.at(), head_, column, tab));
+    return;
+  }
+  char piece[line_detail::kNamedLine];
+  const char* end = line_detail::make_named_line(piece, head_, column, tab);
+  room_.write({piece, static_cast<std::size_t>(end - piece)});
 }
 
 }  // namespace checker

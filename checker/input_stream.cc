@@ -20,7 +20,12 @@ frame::ReadResult read_standard_input(void*, char* into,
 ByteSource standard_input() { return {read_standard_input, nullptr}; }
 
 bool InputStream::refill() {
-  char* const block = data_ + 1;
+  char* const block = data_ + kCarry + 1;
+  // What is left goes right in front of the block.
+  const std::size_t carried = end_ - begin_;
+  std::memmove(block - carried, data_ + begin_, carried);
+  begin_ = kCarry + 1 - carried;
+  end_ = begin_ + carried;
   while (!ended_) {
     std::size_t size = 0;
     if (!last_block_) {
@@ -43,18 +48,19 @@ bool InputStream::refill() {
     }
 
     // A CR held back from the last block stays unless a LF follows it.
-    begin_ = 1;
     if (held_cr_) {
       held_cr_ = false;
       if (size > 0 && block[0] == '\n') {
         // The pair ends a line: the CR goes.
       } else {
-        data_[0] = '\r';
-        begin_ = 0;
+        // It joins what is left, which moves up a byte to make room.
+        std::memmove(data_ + begin_ - 1, data_ + begin_, carried);
+        --begin_;
+        block[-1] = '\r';
       }
     }
-    end_ = 1 + join_cr_lf(block, size);
-    if (end_ > begin_)
+    end_ = static_cast<std::size_t>(block - data_) + join_cr_lf(block, size);
+    if (end_ - begin_ > carried)
       return true;
     if (last_block_)
       ended_ = true;

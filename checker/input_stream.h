@@ -3,6 +3,10 @@
 // two blocks; every other CR stays. From a file or pipe a Ctrl-Z ends the
 // input. From a terminal a Ctrl-Z first on a typed line ends the input, and
 // later in a line drops itself and the rest of that typed line.
+//
+// A line that a block ends in the middle of is mostly short: up to kCarry
+// bytes of it move in front of the next block, so that the checker finds
+// it whole in one place like the lines within a block.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,7 @@ ByteSource standard_input();
 class InputStream {
  public:
   static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kCarry = 256;
 
   explicit InputStream(bool console, ByteSource source = standard_input())
       : console_(console), source_(source) {}
@@ -38,9 +43,10 @@ class InputStream {
   }
   void take(std::size_t size) { begin_ += size; }
 
-  // Reads the next block once available() is empty. False when the read
-  // found no more input, or failed: then ended() is true and error() tells
-  // which.
+  // Reads the next block, after the bytes not yet taken, which must be at
+  // most kCarry. True when there is more to take; false when the read found
+  // no more input, or failed: then ended() is true, error() tells which,
+  // and available() is what it was.
   bool refill();
 
   // The end-of-input condition: set by the read that finds no more input
@@ -69,8 +75,9 @@ class InputStream {
 
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  // One byte in front of the block for a held CR that turns out to stay.
-  char data_[1 + kBlockSize];
+  // In front of the block, room for the bytes carried over and a held CR
+  // that turns out to stay.
+  char data_[kCarry + 1 + kBlockSize];
 };
 
 }  // namespace checker

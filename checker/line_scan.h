@@ -1,6 +1,6 @@
 // check_line's walk over a line, a window of columns at a time. It is a
 // template over the window so that the tests run the portable word window
-// and the vector window alike.
+// and the vector windows alike.
 #pragma once
 
 #include <bit>
@@ -12,7 +12,6 @@
 #include "checker/checker_state.h"
 #include "checker/column_marks.h"
 #include "checker/diagnostic_line.h"
-#include "checker/layout_rules.h"
 
 namespace checker {
 
@@ -30,26 +29,29 @@ class LineScan {
   // 0-based position `first`, keeping only the columns that `keep` holds.
   void visit(const unsigned char* at, std::size_t first, Mask keep) {
     const ColumnMarks<Mask> marks = Window::marks(at);
-    Mask events = marks.tab_starts;
-    if (!comment_seen_)
-      events |= marks.spaces | marks.hyphens;
-    events &= keep;
-    while (events != 0) {
-      const int bit = std::countr_zero(events);
-      const Mask one = Mask{1} << bit;
-      events &= events - 1;
-      if ((marks.hyphens & one) != 0) {
-        // A comment begins: from here on only tabs count.
+    Mask spaces = 0;
+    if (!comment_seen_) {
+      spaces = marks.spaces & keep;
+      const Mask hyphens = marks.hyphens & keep;
+      if (hyphens != 0) {
+        // A comment begins: from there on only tabs count.
         comment_seen_ = true;
-        events &= marks.tab_starts;
-        continue;
+        spaces &= (hyphens & (~hyphens + 1)) - 1;
       }
+    }
+    const Mask tabs = marks.tab_starts & keep;
+    Mask events = tabs | spaces;
+    if (events == 0)
+      return;
+    line_detail::head_for(state_, out_);
+    typename Output::Lines lines(out_);
+    do {
+      const int bit = std::countr_zero(events);
+      events &= events - 1;
       state_.column = static_cast<std::int32_t>(
           first + static_cast<std::size_t>(bit / Window::kBitsPerColumn) + 1);
-      report(state_,
-             (marks.tab_starts & one) != 0 ? kTabMessage : kDoubleSpaceMessage,
-             out_);
-    }
+      lines.put(state_.column, ((tabs >> bit) & 1) != 0);
+    } while (events != 0);
   }
 
   // The columns from the k-th of a window on.

@@ -7,13 +7,14 @@
 
 #include "tests/support/fake_frame.h"
 #include "tests/support/reference_check.h"
+#include "tests/support/tested_windows.h"
 
 namespace {
 
 using checker::CheckerState;
 
 template <class Window>
-struct LineScan : ::testing::Test {
+struct LineScan : tested_windows::Test<Window> {
   static std::string scanned(std::int64_t number, const std::string& line) {
     fake_frame::reset();
     CheckerState state;
@@ -24,12 +25,7 @@ struct LineScan : ::testing::Test {
   }
 };
 
-#ifdef __SSE2__
-using Windows = ::testing::Types<checker::WordWindow, checker::VectorWindow>;
-#else
-using Windows = ::testing::Types<checker::WordWindow>;
-#endif
-TYPED_TEST_SUITE(LineScan, Windows);
+TYPED_TEST_SUITE(LineScan, tested_windows::All);
 
 // Every fault, and every comment start, at every column of lines up to
 // three windows long, in a line of letters: the edges of the windows, the

@@ -8,23 +8,19 @@
 #include <vector>
 
 #include "tests/support/reference_check.h"
+#include "tests/support/tested_windows.h"
 
 namespace {
 
 template <class Window>
-struct QuietLines : ::testing::Test {
+struct QuietLines : tested_windows::Test<Window> {
   static checker::QuietLines quiet(const std::string& text) {
     return checker::quiet_lines<Window>(
         reinterpret_cast<const unsigned char*>(text.data()), text.size());
   }
 };
 
-#ifdef __SSE2__
-using Windows = ::testing::Types<checker::WordWindow, checker::VectorWindow>;
-#else
-using Windows = ::testing::Types<checker::WordWindow>;
-#endif
-TYPED_TEST_SUITE(QuietLines, Windows);
+TYPED_TEST_SUITE(QuietLines, tested_windows::All);
 
 // True when the line, wherever it stands, could give a diagnostic.
 bool noisy(std::string_view line) {
@@ -97,6 +93,19 @@ TYPED_TEST(QuietLines, SkipsOnlyLinesThatGiveNoDiagnostic) {
                     1, std::string_view(text).substr(start, lf - start)),
                 "");
       start = lf + 1;
+    }
+    // No byte before `fault` could report, and where it is the end, what
+    // follows the quiet lines is not a whole line.
+    ASSERT_GE(got.fault, got.size) << "text: " << text;
+    ASSERT_LE(got.fault, text.size()) << "text: " << text;
+    for (std::size_t k = 1; k < got.fault; ++k)
+      ASSERT_FALSE((text[k] == '\t' && text[k - 1] != '\t' &&
+                    text[k - 1] != '\n') ||
+                   (text[k] == ' ' && text[k - 1] == ' '))
+          << "byte " << k << " of text: " << text;
+    if (got.fault == text.size()) {
+      ASSERT_EQ(text.find('\n', got.size), std::string::npos)
+          << "text: " << text;
     }
   }
 }

@@ -81,21 +81,25 @@ void on_signal(int signal) {
   die(pending_signal != 0 ? pending_signal : signal);
 }
 
-// Marks one output operation; a signal that arrives during it is delivered
-// as it ends.
+// One output operation, from begin to end; a signal that arrives during it
+// is delivered as it ends.
+void begin_output() {
+  in_output = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void end_output() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  in_output = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (pending_signal != 0)
+    die(pending_signal);
+}
+
 class OutputOperation {
  public:
-  OutputOperation() {
-    in_output = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  }
-  ~OutputOperation() {
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    in_output = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (pending_signal != 0)
-      die(pending_signal);
-  }
+  OutputOperation() { begin_output(); }
+  ~OutputOperation() { end_output(); }
   OutputOperation(const OutputOperation&) = delete;
   OutputOperation& operator=(const OutputOperation&) = delete;
 };
@@ -159,15 +163,27 @@ void write(std::string_view bytes) {
   output.write(bytes);
 }
 
-void write_made(Maker make, const void* context) {
-  OutputOperation op;
-  if (char* room = output.room(kMadePiece)) {
-    output.commit(make(room, context));
-    return;
-  }
-  char piece[kMadePiece];
-  const char* end = make(piece, context);
-  output.write({piece, static_cast<std::size_t>(end - piece)});
+// The room is the rest of the block, taken again after every piece that
+// goes through write(); what was made in it joins the block as the room is
+// given back, before the operation ends.
+OutputRoom::OutputRoom() {
+  begin_output();
+  at_ = output.room();
+  limit_ = at_ != nullptr ? output.limit() : nullptr;
+}
+
+OutputRoom::~OutputRoom() {
+  if (at_ != nullptr)
+    output.commit(at_);
+  end_output();
+}
+
+void OutputRoom::write(std::string_view piece) {
+  if (at_ != nullptr)
+    output.commit(at_);
+  output.write(piece);
+  at_ = output.room();
+  limit_ = at_ != nullptr ? output.limit() : nullptr;
 }
 
 ReadResult read_input(char* into, std::size_t capacity) {
