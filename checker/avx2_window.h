@@ -12,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,51 +24,39 @@
 namespace checker {
 
 struct Avx2Window {
-  using Mask = std::uint32_t;
-  static constexpr std::size_t kWidth = 32;
+  using Mask = std::uint64_t;
+  static constexpr std::size_t kWidth = 64;
   static constexpr int kBitsPerColumn = 1;
 
-  // The marks of the columns at at[0] .. at[31]; reads at[-1] .. at[31].
+  // The marks of at[0] .. at[63]; reads at[-1] .. at[63].
   CHECKER_AVX2 static ColumnMarks<Mask> marks(const unsigned char* at) {
-    const __m256i cur = load(at);
-    // A tab after a tab, a space after a space and a hyphen after a hyphen
-    // all repeat their byte.
-    const __m256i repeated = _mm256_cmpeq_epi8(cur, load(at - 1));
-    return {bits(_mm256_andnot_si256(repeated, equal(cur, '\t'))),
-            bits(_mm256_and_si256(repeated, equal(cur, ' '))),
-            bits(_mm256_and_si256(repeated, equal(cur, '-')))};
-  }
-
-  using BlockMask = std::uint64_t;
-  static constexpr std::size_t kBlockWidth = 64;
-
-  // The block marks of at[0] .. at[63]; reads at[-1] .. at[63].
-  CHECKER_AVX2 static BlockMarks<BlockMask> block_marks(
-      const unsigned char* at) {
-    const BlockMask lf_low = bits(equal(load(at), '\n'));
-    const BlockMask lf_high = bits(equal(load(at + 32), '\n'));
-    const BlockMask faults_low = bits(fault_bytes(at));
-    const BlockMask faults_high = bits(fault_bytes(at + 32));
-    return {lf_low | lf_high << 32, faults_low | faults_high << 32};
+    const ColumnMarks<std::uint32_t> low = marks_32(at);
+    const ColumnMarks<std::uint32_t> high = marks_32(at + 32);
+    return {join(low.line_feeds, high.line_feeds), join(low.tabs, high.tabs),
+            join(low.spaces, high.spaces), join(low.hyphens, high.hyphens)};
   }
 
   // WordWindow::quiet_run. The line feeds are counted in the bytes of a
   // register, two at most in each per window, and summed every 127
-  // windows and at the end.
+  // windows and at the end. They are counted where they are the previous
+  // byte, whose test for a LF the tab rule needs anyway: one byte early,
+  // which the sum puts right.
   CHECKER_AVX2 static std::size_t quiet_run(const unsigned char* text,
                                             std::size_t first,
                                             std::size_t size,
                                             std::int64_t& lines) {
+    const std::size_t start = first;
     __m256i feeds = _mm256_setzero_si256();
     int windows = 0;
-    for (; first + kBlockWidth <= size; first += kBlockWidth) {
+    for (; first + kWidth <= size; first += kWidth) {
       const unsigned char* at = text + first;
-      const __m256i faults =
-          _mm256_or_si256(fault_bytes(at), fault_bytes(at + 32));
+      const __m256i low_feeds = equal(load(at - 1), '\n');
+      const __m256i high_feeds = equal(load(at + 31), '\n');
+      const __m256i faults = _mm256_or_si256(fault_bytes(at, low_feeds),
+                                             fault_bytes(at + 32, high_feeds));
       if (!_mm256_testz_si256(faults, faults))
         break;
-      feeds = _mm256_sub_epi8(feeds, equal(load(at), '\n'));
-      feeds = _mm256_sub_epi8(feeds, equal(load(at + 32), '\n'));
+      feeds = _mm256_sub_epi8(feeds, _mm256_add_epi8(low_feeds, high_feeds));
       if (++windows == 127) {
         lines += sum(feeds);
         feeds = _mm256_setzero_si256();
@@ -75,6 +64,8 @@ struct Avx2Window {
       }
     }
     lines += sum(feeds);
+    if (first != start)
+      lines += (text[first - 1] == '\n') - (text[start - 1] == '\n');
     return first;
   }
 
@@ -87,17 +78,31 @@ struct Avx2Window {
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte));
   }
 
-  // 0xFF where at[0] .. at[31] is a tab after a byte that is neither a tab
-  // nor a LF, or a space after a space.
-  CHECKER_AVX2 static __m256i fault_bytes(const unsigned char* at) {
+  CHECKER_AVX2 static ColumnMarks<std::uint32_t> marks_32(
+      const unsigned char* at) {
     const __m256i cur = load(at);
     const __m256i prev = load(at - 1);
+    // A tab after a tab, a space after a space and a hyphen after a hyphen
+    // all repeat their byte.
+    const __m256i repeated = _mm256_cmpeq_epi8(cur, prev);
+    return {bits(equal(cur, '\n')),
+            bits(_mm256_andnot_si256(
+                _mm256_or_si256(repeated, equal(prev, '\n')),
+                equal(cur, '\t'))),
+            bits(_mm256_and_si256(repeated, equal(cur, ' '))),
+            bits(_mm256_and_si256(repeated, equal(cur, '-')))};
+  }
+
+  // 0xFF where at[0] .. at[31] has a tab or a space mark, given where
+  // at[-1] .. at[30] are LFs.
+  CHECKER_AVX2 static __m256i fault_bytes(const unsigned char* at,
+                                          __m256i prev_feeds) {
+    const __m256i cur = load(at);
     // Where a byte repeats the one before it, only a space can be a fault;
     // elsewhere only a tab, and not one first on its line.
-    const __m256i tabs =
-        _mm256_andnot_si256(equal(prev, '\n'), equal(cur, '\t'));
+    const __m256i tabs = _mm256_andnot_si256(prev_feeds, equal(cur, '\t'));
     return _mm256_blendv_epi8(tabs, equal(cur, ' '),
-                              _mm256_cmpeq_epi8(cur, prev));
+                              _mm256_cmpeq_epi8(cur, load(at - 1)));
   }
 
   // The sum of the 32 byte counts.
@@ -108,8 +113,12 @@ struct Avx2Window {
     return _mm_cvtsi128_si32(half) + _mm_cvtsi128_si32(_mm_srli_si128(half, 8));
   }
 
-  CHECKER_AVX2 static Mask bits(__m256i bytes) {
-    return static_cast<Mask>(_mm256_movemask_epi8(bytes));
+  static Mask join(std::uint32_t low, std::uint32_t high) {
+    return Mask{low} | Mask{high} << 32;
+  }
+
+  CHECKER_AVX2 static std::uint32_t bits(__m256i bytes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
   }
 };
 

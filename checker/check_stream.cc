@@ -2,7 +2,7 @@
 
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
-#include "checker/whole_lines.h"
+#include "checker/text_scan.h"
 
 namespace checker {
 

@@ -2,15 +2,15 @@
 // Most bytes of a source are letters, so the check tests many bytes at a
 // time and looks at single ones only where a mark says so.
 //
-// A window is kWidth consecutive bytes of a line (kBlockWidth of a block of
-// input); its marks tell, for each byte, what it and the byte before it
+// A window is kWidth consecutive bytes of text, which may hold several
+// lines; its marks tell, for each byte, what it and the byte before it
 // are. Byte k of the window owns the kBitsPerColumn bits from bit
 // k * kBitsPerColumn of each mask, and a mark sets one of them.
 //
 // Three windows share one interface: WordWindow here, which works on every
 // target, and the vector windows of sse2_window.h and avx2_window.h. Each
-// has marks() for the line scan, block_marks() and quiet_run() for the
-// stepping over quiet lines; window_choice.h picks the one a check uses.
+// has marks() and quiet_run() (text_scan.h uses them); window_choice.h
+// picks the one a check uses.
 #pragma once
 
 #include <bit>
@@ -22,19 +22,12 @@ namespace checker {
 
 template <class Mask>
 struct ColumnMarks {
-  Mask tab_starts;  // a tab whose previous byte is not a tab
-  Mask spaces;      // a space after a space
-  Mask hyphens;     // a hyphen after a hyphen
-};
-
-// Marks of a stretch of input that may hold several lines.
-template <class Mask>
-struct BlockMarks {
   Mask line_feeds;
-  // A byte that may give a diagnostic: a tab after a byte that is neither
-  // a tab nor a LF (a tab first on its line is fine), or a space after a
-  // space. Comments are not looked at, so this is the rules' superset.
-  Mask faults;
+  // A tab whose previous byte is neither a tab nor a LF: a tab that does
+  // not begin its line, first of its run.
+  Mask tabs;
+  Mask spaces;   // a space after a space
+  Mask hyphens;  // a hyphen after a hyphen
 };
 
 // The number of bits set, without the library call that std::popcount
@@ -59,38 +52,28 @@ struct WordWindow {
   static constexpr std::size_t kWidth = 8;
   static constexpr int kBitsPerColumn = 8;
 
-  // The marks of the columns at at[0] .. at[7]; reads at[-1] .. at[7].
+  // The marks of at[0] .. at[7]; reads at[-1] .. at[7].
   static ColumnMarks<Mask> marks(const unsigned char* at) {
     const Mask cur = load(at);
     const Mask prev = load(at - 1);
-    return {equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t'),
+    return {equal_bytes(cur, '\n'),
+            equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t') &
+                ~equal_bytes(prev, '\n'),
             equal_bytes(cur, ' ') & equal_bytes(prev, ' '),
             equal_bytes(cur, '-') & equal_bytes(prev, '-')};
   }
 
-  using BlockMask = Mask;
-  static constexpr std::size_t kBlockWidth = kWidth;
-
-  // The block marks of at[0] .. at[7]; reads at[-1] .. at[7].
-  static BlockMarks<BlockMask> block_marks(const unsigned char* at) {
-    const Mask cur = load(at);
-    const Mask prev = load(at - 1);
-    const Mask tabs = equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t') &
-                      ~equal_bytes(prev, '\n');
-    return {equal_bytes(cur, '\n'),
-            tabs | (equal_bytes(cur, ' ') & equal_bytes(prev, ' '))};
-  }
-
-  // From text[first], steps over the windows that have no fault mark while
-  // a whole one fits before text[size], adding their line feeds to `lines`;
-  // returns where it stopped. Reads text[first - 1] .. text[size - 1].
+  // From text[first], steps over the windows that have neither a tab nor a
+  // space mark while a whole one fits before text[size], adding their line
+  // feeds to `lines`; returns where it stopped. Reads text[first - 1] ..
+  // text[size - 1].
   static std::size_t quiet_run(const unsigned char* text, std::size_t first,
                                std::size_t size, std::int64_t& lines) {
-    for (; first + kBlockWidth <= size; first += kBlockWidth) {
-      const BlockMarks<BlockMask> marks = block_marks(text + first);
-      if (marks.faults != 0)
+    for (; first + kWidth <= size; first += kWidth) {
+      const ColumnMarks<Mask> m = marks(text + first);
+      if ((m.tabs | m.spaces) != 0)
         break;
-      lines += count_bits(marks.line_feeds);
+      lines += count_bits(m.line_feeds);
     }
     return first;
   }

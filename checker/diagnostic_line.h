@@ -21,10 +21,31 @@ namespace line_detail {
 using Head = DiagnosticOutput::Head;
 
 // Puts "<name>:<line>:" in the head, or "<line>:" for a name too long.
-void set_head(Head& head, std::string_view name, std::int64_t line_number);
+inline void set_head(Head& head, std::string_view name,
+                     std::int64_t line_number) {
+  char number[20];
+  const std::size_t digits =
+      static_cast<std::size_t>(write_number(number, line_number) - number);
+  head.named = name.size() + 1 + digits + 1 <= Head::kCapacity;
+  char* at = head.text;
+  if (head.named) {
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = ':';
+  }
+  std::memcpy(at, number, digits);
+  at += digits;
+  *at++ = ':';
+  head.size = static_cast<std::size_t>(at - head.text);
+  head.name = name;
+  head.line_number = line_number;
+  head.valid = true;
+}
 
-// The head of `out` for the state's line.
-inline const Head& head_for(const CheckerState& state, DiagnosticOutput& out) {
+// The head of `out` for the state's line. Inlined with osklet's output,
+// whose name is a constant, the name's copy is a single store.
+template <class Output>
+const Head& head_for(const CheckerState& state, Output& out) {
   Head& head = out.head();
   if (!head.valid || head.line_number != state.line_number)
     set_head(head, out.name(), state.line_number);
@@ -46,16 +67,39 @@ inline constexpr auto kDoubleSpaceTail =
     line_tail<kDoubleSpaceMessage.size()>(kDoubleSpaceMessage);
 
 // The longest line made from a head that holds the name: the head copied
-// whole, ten digits of a column and the longer tail.
+// whole, a column of up to eleven characters and the longer tail.
 inline constexpr std::size_t kNamedLine =
-    Head::kCapacity + 10 + std::max(kTabTail.size(), kDoubleSpaceTail.size());
+    Head::kCapacity + 11 + std::max(kTabTail.size(), kDoubleSpaceTail.size());
+
+// "00" to "99".
+inline constexpr auto kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (int i = 0; i < 100; ++i) {
+    digits[2 * i] = static_cast<char>('0' + i / 10);
+    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return digits;
+}();
+
+// The decimal text of a column at `into`; returns its end. Most columns
+// have one or two digits, which need neither a division nor a loop.
+inline char* write_column(char* into, std::int32_t column) {
+  if (column >= 100 || column < 0)
+    return std::to_chars(into, into + 11, column).ptr;
+  if (column < 10) {
+    *into = static_cast<char>('0' + column);
+    return into + 1;
+  }
+  std::memcpy(into, kTwoDigits.data() + 2 * column, 2);
+  return into + 2;
+}
 
 // The line at `into` from a head that holds the name; returns its end.
 inline char* make_named_line(char* into, const Head& head,
                              std::int32_t column, bool tab) {
   // Copies of sizes known here are a few moves, not calls.
   std::memcpy(into, head.text, Head::kCapacity);
-  char* at = std::to_chars(into + head.size, into + head.size + 10, column).ptr;
+  char* at = write_column(into + head.size, column);
   if (tab) {
     std::memcpy(at, kTabTail.data(), kTabTail.size());
     return at + kTabTail.size();

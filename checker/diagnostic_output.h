@@ -18,9 +18,6 @@ class DiagnosticOutput {
   // and returns its end.
   using Maker = char* (*)(char* into, const void* context);
 
-  // Whether every head holds the name: true only for a short fixed name.
-  static constexpr bool kNameAlwaysInHead = false;
-
   // `name` must outlive the output.
   explicit DiagnosticOutput(std::string_view name) : name_(name) {}
 
@@ -40,7 +37,7 @@ class DiagnosticOutput {
   };
   Head& head() { return head_; }
 
-  // The diagnostic lines of one window of a line (line_scan.h), for the
+  // The diagnostic lines of one window of a line (text_scan.h), for the
   // line the head holds; here each goes to write_made on its own.
   // Defined in diagnostic_line.h.
   class Lines {
@@ -71,9 +68,11 @@ class FrameOutput final : public DiagnosticOutput {
  public:
   FrameOutput() : DiagnosticOutput("-") {}
 
-  // "-:", 20 digits and ":" fit.
-  static constexpr bool kNameAlwaysInHead = true;
+  // Every head holds the name: "-:", 20 digits and ":" fit.
   static_assert(2 + 20 + 1 <= Head::kCapacity);
+
+  // Hides the base's, as a constant.
+  static constexpr std::string_view name() { return "-"; }
 
   // The diagnostic lines of one window of a line, made one after another
   // in standard output's buffer during one output operation: a signal that

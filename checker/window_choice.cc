@@ -4,9 +4,8 @@
 #include "checker/column_marks.h"
 #include "checker/diagnostic_output.h"
 #include "checker/layout_rules.h"
-#include "checker/line_scan.h"
 #include "checker/sse2_window.h"
-#include "checker/whole_lines.h"
+#include "checker/text_scan.h"
 
 namespace checker {
 
@@ -74,8 +73,6 @@ WindowKind& chosen() {
 template <class Output>
 void line_in_use(CheckerState& state, std::string_view line, Output& out) {
   switch (chosen()) {
-    case WindowKind::word:
-      return Entries<WordWindow>::line(state, line, out);
 #ifdef __SSE2__
     case WindowKind::sse2:
       return Entries<Sse2Window>::line(state, line, out);
@@ -85,7 +82,7 @@ void line_in_use(CheckerState& state, std::string_view line, Output& out) {
       return Avx2Entries::line(state, line, out);
 #endif
     default:
-      return;
+      return Entries<WordWindow>::line(state, line, out);
   }
 }
 
@@ -93,8 +90,6 @@ template <class Output>
 std::size_t whole_lines_in_use(CheckerState& state, std::string_view text,
                                Output& out) {
   switch (chosen()) {
-    case WindowKind::word:
-      return Entries<WordWindow>::whole_lines(state, text, out);
 #ifdef __SSE2__
     case WindowKind::sse2:
       return Entries<Sse2Window>::whole_lines(state, text, out);
@@ -104,7 +99,7 @@ std::size_t whole_lines_in_use(CheckerState& state, std::string_view text,
       return Avx2Entries::whole_lines(state, text, out);
 #endif
     default:
-      return 0;
+      return Entries<WordWindow>::whole_lines(state, text, out);
   }
 }
 

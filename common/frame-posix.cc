@@ -166,24 +166,24 @@ void write(std::string_view bytes) {
 // The room is the rest of the block, taken again after every piece that
 // goes through write(); what was made in it joins the block as the room is
 // given back, before the operation ends.
-OutputRoom::OutputRoom() {
+OutputRoom::Span OutputRoom::lend() {
   begin_output();
-  at_ = output.room();
-  limit_ = at_ != nullptr ? output.limit() : nullptr;
+  char* at = output.room();
+  return {at, at != nullptr ? output.limit() : nullptr};
 }
 
-OutputRoom::~OutputRoom() {
-  if (at_ != nullptr)
-    output.commit(at_);
+void OutputRoom::give_back(char* end) {
+  if (end != nullptr)
+    output.commit(end);
   end_output();
 }
 
-void OutputRoom::write(std::string_view piece) {
-  if (at_ != nullptr)
-    output.commit(at_);
+OutputRoom::Span OutputRoom::write_after(char* end, std::string_view piece) {
+  if (end != nullptr)
+    output.commit(end);
   output.write(piece);
-  at_ = output.room();
-  limit_ = at_ != nullptr ? output.limit() : nullptr;
+  char* at = output.room();
+  return {at, at != nullptr ? output.limit() : nullptr};
 }
 
 ReadResult read_input(char* into, std::size_t capacity) {

@@ -46,8 +46,8 @@ void write(std::string_view bytes);
 // frame that lends no room: made_piece.cc), size() is always 0.
 class OutputRoom {
  public:
-  OutputRoom();
-  ~OutputRoom();
+  OutputRoom() : OutputRoom(lend()) {}
+  ~OutputRoom() { give_back(at_); }
   OutputRoom(const OutputRoom&) = delete;
   OutputRoom& operator=(const OutputRoom&) = delete;
 
@@ -57,11 +57,26 @@ class OutputRoom {
   void made(char* end) { at_ = end; }
   // Appends a piece made elsewhere, after the pieces made in the room,
   // exactly as frame::write would.
-  void write(std::string_view piece);
+  void write(std::string_view piece) {
+    const Span room = write_after(at_, piece);
+    at_ = room.at;
+    limit_ = room.limit;
+  }
 
  private:
-  char* at_ = nullptr;
-  char* limit_ = nullptr;
+  // The platform's half passes the room by value, so that its two ends
+  // can stay in registers while pieces are made.
+  struct Span {
+    char* at;
+    char* limit;
+  };
+  explicit OutputRoom(Span room) : at_(room.at), limit_(room.limit) {}
+  static Span lend();  // begins the output operation
+  static void give_back(char* end);  // ends it
+  static Span write_after(char* end, std::string_view piece);
+
+  char* at_;
+  char* limit_;
 };
 
 // One block read from standard input: size > 0 bytes, or size 0 at the end

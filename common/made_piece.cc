@@ -7,10 +7,13 @@
 
 namespace frame {
 
-OutputRoom::OutputRoom() = default;
+OutputRoom::Span OutputRoom::lend() { return {nullptr, nullptr}; }
 
-OutputRoom::~OutputRoom() = default;
+void OutputRoom::give_back(char*) {}
 
-void OutputRoom::write(std::string_view piece) { frame::write(piece); }
+OutputRoom::Span OutputRoom::write_after(char*, std::string_view piece) {
+  frame::write(piece);
+  return {nullptr, nullptr};
+}
 
 }  // namespace frame
