@@ -33,7 +33,11 @@ inline void set_head(Head& head, std::string_view name,
     at += name.size();
     *at++ = ':';
   }
-  std::memcpy(at, number, digits);
+  // A copy of a size known here is a few moves, not a call.
+  if (at + sizeof number <= head.text + Head::kCapacity)
+    std::memcpy(at, number, sizeof number);
+  else
+    std::memcpy(at, number, digits);
   at += digits;
   *at++ = ':';
   head.size = static_cast<std::size_t>(at - head.text);

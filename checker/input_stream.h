@@ -1,8 +1,8 @@
-// Standard input as the line reader sees it: blocks of up to 4096 bytes,
-// translated as text. CR LF becomes LF wherever the pair falls, also across
-// two blocks; every other CR stays. From a file or pipe a Ctrl-Z ends the
-// input. From a terminal a Ctrl-Z first on a typed line ends the input, and
-// later in a line drops itself and the rest of that typed line.
+// Standard input as the checker sees it: blocks of up to 4096 bytes. From a
+// file or pipe a Ctrl-Z ends the input. From a terminal a Ctrl-Z first on a
+// typed line ends the input, and later in a line drops itself and the rest
+// of that typed line. A CR is left where it is: read_line drops the one of
+// a CR LF, and the layout rules never see it, since it ends its line.
 //
 // A line that a block ends in the middle of is mostly short: up to kCarry
 // bytes of it move in front of the next block, so that the checker finds
@@ -58,7 +58,6 @@ class InputStream {
  private:
   std::size_t drop_console_tails(char* block, std::size_t size);
   std::size_t cut_at_ctrl_z(char* block, std::size_t size);
-  std::size_t join_cr_lf(char* block, std::size_t size);
 
   const bool console_;
   const ByteSource source_;
@@ -66,8 +65,6 @@ class InputStream {
   int error_ = 0;
   // Nothing follows the current block: a Ctrl-Z ended the input.
   bool last_block_ = false;
-  // A CR ended the last block; the next byte tells whether it stays.
-  bool held_cr_ = false;
   // Terminal input: at the start of a typed line, or inside the dropped
   // rest of one.
   bool at_typed_line_start_ = true;
@@ -75,9 +72,8 @@ class InputStream {
 
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  // In front of the block, room for the bytes carried over and a held CR
-  // that turns out to stay.
-  char data_[kCarry + 1 + kBlockSize];
+  // The bytes carried over, then the block.
+  alignas(64) char data_[kCarry + kBlockSize];
 };
 
 }  // namespace checker
