@@ -56,24 +56,35 @@ const Head& head_for(const CheckerState& state, Output& out) {
   return head;
 }
 
-// ":<message>" and a LF, the end of a line.
-template <std::size_t kSize>
-constexpr std::array<char, kSize + 2> line_tail(std::string_view message) {
-  std::array<char, kSize + 2> tail{};
-  tail[0] = ':';
-  for (std::size_t i = 0; i < kSize; ++i)
-    tail[i + 1] = message[i];
-  tail[kSize + 1] = '\n';
-  return tail;
-}
-inline constexpr auto kTabTail = line_tail<kTabMessage.size()>(kTabMessage);
-inline constexpr auto kDoubleSpaceTail =
-    line_tail<kDoubleSpaceMessage.size()>(kDoubleSpaceMessage);
+// ":<message>" and a LF, the end of a line, in whole 16-byte pieces, which
+// is how it is copied: the bytes after its end are written over by what
+// follows it, or lie past the line.
+template <std::size_t kMessage>
+struct LineTail {
+  static constexpr std::size_t kSize = kMessage + 2;
+  std::array<char, (kSize + 15) / 16 * 16> text{};
 
-// The longest line made from a head that holds the name: the head copied
-// whole, a column of up to eleven characters and the longer tail.
+  explicit constexpr LineTail(std::string_view message) {
+    text[0] = ':';
+    for (std::size_t i = 0; i < kMessage; ++i)
+      text[i + 1] = message[i];
+    text[kMessage + 1] = '\n';
+  }
+  char* copy_to(char* into) const {
+    std::memcpy(into, text.data(), text.size());
+    return into + kSize;
+  }
+};
+inline constexpr LineTail<kTabMessage.size()> kTabTail(kTabMessage);
+inline constexpr LineTail<kDoubleSpaceMessage.size()> kDoubleSpaceTail(
+    kDoubleSpaceMessage);
+
+// The room a line made from a head that holds the name may write in: the
+// head copied whole, a column of up to eleven characters and the longer
+// tail's pieces.
 inline constexpr std::size_t kNamedLine =
-    Head::kCapacity + 11 + std::max(kTabTail.size(), kDoubleSpaceTail.size());
+    Head::kCapacity + 11 +
+    std::max(kTabTail.text.size(), kDoubleSpaceTail.text.size());
 
 // "00" to "99".
 inline constexpr auto kTwoDigits = [] {
@@ -104,12 +115,7 @@ inline char* make_named_line(char* into, const Head& head,
   // Copies of sizes known here are a few moves, not calls.
   std::memcpy(into, head.text, Head::kCapacity);
   char* at = write_column(into + head.size, column);
-  if (tab) {
-    std::memcpy(at, kTabTail.data(), kTabTail.size());
-    return at + kTabTail.size();
-  }
-  std::memcpy(at, kDoubleSpaceTail.data(), kDoubleSpaceTail.size());
-  return at + kDoubleSpaceTail.size();
+  return tab ? kTabTail.copy_to(at) : kDoubleSpaceTail.copy_to(at);
 }
 
 // One line for write_made: its head, column and rule.

@@ -184,12 +184,14 @@ class TextScan {
     line_detail::head_for(state_, out_);
     typename Output::Lines lines(out_);
     const std::size_t base = w - line_start_ + 1;
+    std::int32_t column = 0;
     do {
       const int bit = std::countr_zero(events);
       events &= events - 1;
-      state_.column = static_cast<std::int32_t>(base + byte_of(bit));
-      lines.put(state_.column, ((tabs >> bit) & 1) != 0);
+      column = static_cast<std::int32_t>(base + byte_of(bit));
+      lines.put(column, ((tabs >> bit) & 1) != 0);
     } while (events != 0);
+    state_.column = column;
   }
 
   CheckerState& state_;
