@@ -36,6 +36,13 @@ struct Avx2Window {
             join(low.spaces, high.spaces), join(low.hyphens, high.hyphens)};
   }
 
+  CHECKER_AVX2 static Mask line_feeds(const unsigned char* at) {
+    return join(bits(equal(load(at), '\n')), bits(equal(load(at + 32), '\n')));
+  }
+  CHECKER_AVX2 static Mask hyphens(const unsigned char* at) {
+    return join(hyphens_32(at), hyphens_32(at + 32));
+  }
+
   // WordWindow::quiet_run. The line feeds are counted in the bytes of a
   // register, two at most in each per window, and summed every 127
   // windows and at the end. They are counted where they are the previous
@@ -76,6 +83,11 @@ struct Avx2Window {
 
   CHECKER_AVX2 static __m256i equal(__m256i bytes, char byte) {
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte));
+  }
+
+  CHECKER_AVX2 static std::uint32_t hyphens_32(const unsigned char* at) {
+    return bits(
+        _mm256_and_si256(equal(load(at), '-'), equal(load(at - 1), '-')));
   }
 
   CHECKER_AVX2 static ColumnMarks<std::uint32_t> marks_32(

@@ -9,8 +9,9 @@
 //
 // Three windows share one interface: WordWindow here, which works on every
 // target, and the vector windows of sse2_window.h and avx2_window.h. Each
-// has marks() and quiet_run() (text_scan.h uses them); window_choice.h
-// picks the one a check uses.
+// has marks(), two of them alone for looking back (line_feeds(),
+// hyphens()) and quiet_run(), which text_scan.h uses; window_choice.h picks
+// the one a check uses.
 #pragma once
 
 #include <bit>
@@ -61,6 +62,13 @@ struct WordWindow {
                 ~equal_bytes(prev, '\n'),
             equal_bytes(cur, ' ') & equal_bytes(prev, ' '),
             equal_bytes(cur, '-') & equal_bytes(prev, '-')};
+  }
+
+  static Mask line_feeds(const unsigned char* at) {
+    return equal_bytes(load(at), '\n');
+  }
+  static Mask hyphens(const unsigned char* at) {
+    return equal_bytes(load(at), '-') & equal_bytes(load(at - 1), '-');
   }
 
   // From text[first], steps over the windows that have neither a tab nor a

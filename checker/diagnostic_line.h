@@ -20,9 +20,30 @@ namespace line_detail {
 
 using Head = DiagnosticOutput::Head;
 
+// "00" to "99".
+inline constexpr auto kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (int i = 0; i < 100; ++i) {
+    digits[2 * i] = static_cast<char>('0' + i / 10);
+    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return digits;
+}();
+
 // Puts "<name>:<line>:" in the head, or "<line>:" for a name too long.
 inline void set_head(Head& head, std::string_view name,
                      std::int64_t line_number) {
+  // A line a little after the last one reported on, in the same hundred,
+  // changes only the last two digits: most lines with a fault are (on the
+  // "real" corpus, 130 instructions a line became about 60).
+  if (head.valid && head.last_two >= 0 && line_number > head.line_number &&
+      line_number - head.line_number < 100 - head.last_two) {
+    head.last_two += static_cast<std::int32_t>(line_number - head.line_number);
+    std::memcpy(head.text + head.size - 3,
+                kTwoDigits.data() + 2 * head.last_two, 2);
+    head.line_number = line_number;
+    return;
+  }
   char number[20];
   const std::size_t digits =
       static_cast<std::size_t>(write_number(number, line_number) - number);
@@ -43,6 +64,8 @@ inline void set_head(Head& head, std::string_view name,
   head.size = static_cast<std::size_t>(at - head.text);
   head.name = name;
   head.line_number = line_number;
+  head.last_two =
+      line_number >= 10 ? static_cast<std::int32_t>(line_number % 100) : -1;
   head.valid = true;
 }
 
@@ -85,16 +108,6 @@ inline constexpr LineTail<kDoubleSpaceMessage.size()> kDoubleSpaceTail(
 inline constexpr std::size_t kNamedLine =
     Head::kCapacity + 11 +
     std::max(kTabTail.text.size(), kDoubleSpaceTail.text.size());
-
-// "00" to "99".
-inline constexpr auto kTwoDigits = [] {
-  std::array<char, 200> digits{};
-  for (int i = 0; i < 100; ++i) {
-    digits[2 * i] = static_cast<char>('0' + i / 10);
-    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return digits;
-}();
 
 // The decimal text of a column at `into`; returns its end. Most columns
 // have one or two digits, which need neither a division nor a loop.

@@ -29,6 +29,9 @@ class DiagnosticOutput {
   struct Head {
     static constexpr std::size_t kCapacity = 32;
     std::int64_t line_number = 0;
+    // line_number % 100 where the number has two digits or more, else -1:
+    // the text's last two digits, just before its last ':'.
+    std::int32_t last_two = -1;
     bool valid = false;
     bool named = false;  // the name is in the text
     std::size_t size = 0;

@@ -33,6 +33,16 @@ struct Sse2Window {
             join(a.hyphens, b.hyphens, c.hyphens, d.hyphens)};
   }
 
+  static Mask line_feeds(const unsigned char* at) {
+    return join(bits(equal(load(at), '\n')), bits(equal(load(at + 16), '\n')),
+                bits(equal(load(at + 32), '\n')),
+                bits(equal(load(at + 48), '\n')));
+  }
+  static Mask hyphens(const unsigned char* at) {
+    return join(hyphens_16(at), hyphens_16(at + 16), hyphens_16(at + 32),
+                hyphens_16(at + 48));
+  }
+
   // WordWindow::quiet_run. The line feeds are counted in the bytes of a
   // register, four at most in each per window, and summed every 63
   // windows and at the end. They are counted where they are the previous
@@ -74,6 +84,10 @@ struct Sse2Window {
 
   static __m128i equal(__m128i bytes, char byte) {
     return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+  }
+
+  static std::uint32_t hyphens_16(const unsigned char* at) {
+    return bits(_mm_and_si128(equal(load(at), '-'), equal(load(at - 1), '-')));
   }
 
   static ColumnMarks<std::uint32_t> marks_16(const unsigned char* at) {

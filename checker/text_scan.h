@@ -145,8 +145,7 @@ class TextScan {
     std::size_t end = at;
     while (end > 1) {
       const std::size_t w = end >= kWidth + 1 ? end - kWidth : 1;
-      const Mask feeds =
-          Window::marks(text_ + w).line_feeds & before(end - w);
+      const Mask feeds = Window::line_feeds(text_ + w) & before(end - w);
       if (feeds != 0)
         return w + byte_of(std::bit_width(feeds) - 1);
       end = w;
@@ -158,7 +157,7 @@ class TextScan {
   bool any_hyphens(std::size_t begin, std::size_t end) const {
     for (std::size_t w = begin; w < end; w += kWidth) {
       const std::size_t c = std::min(w, readable_ - kWidth);
-      const Mask hyphens = Window::marks(text_ + c).hyphens & from(w - c) &
+      const Mask hyphens = Window::hyphens(text_ + c) & from(w - c) &
                            before(std::min(end - c, kWidth));
       if (hyphens != 0)
         return true;
@@ -213,7 +212,7 @@ template <class Window>
 std::size_t whole_lines(const unsigned char* text, std::size_t size) {
   constexpr std::size_t kWidth = Window::kWidth;
   for (; size >= kWidth + 1; size -= kWidth) {
-    const auto feeds = Window::marks(text + size - kWidth).line_feeds;
+    const auto feeds = Window::line_feeds(text + size - kWidth);
     if (feeds != 0)
       return size - kWidth +
              static_cast<std::size_t>((std::bit_width(feeds) - 1) /
