@@ -87,12 +87,18 @@ TEST(OskletEnvironment, AReaderThatLeavesEarlyChangesNothingButTheOutput) {
 TEST(OskletEnvironment, AReadErrorAfterSomeInputKeepsWhatWasFound) {
   Terminal terminal;
   Child child({{"osklet"}, OSKLET_PATH, terminal.slave});
-  terminal.type("a  b\n");
+  // A typed line reaches the terminal's queue a moment after it is typed:
+  // only the bytes osklet's reads have had show that it took the line.
+  // Before typing, osklet waits for it, past its start-up's own reads.
+  ASSERT_TRUE(subprocess::wait_until_asleep(child.pid()));
+  const long long before = subprocess::bytes_read(child.pid());
+  const std::string line = "a  b\n";
+  terminal.type(line);
   // Wait until osklet has taken the line and waits for the next one.
   subprocess::poll_until(
       [&] {
-        int queued = 0;
-        return ioctl(terminal.slave, FIONREAD, &queued) == 0 && queued == 0 &&
+        return subprocess::bytes_read(child.pid()) >=
+                   before + static_cast<long long>(line.size()) &&
                subprocess::process_state(child.pid()) == 'S';
       },
       "osklet to read the line");

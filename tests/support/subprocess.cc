@@ -227,6 +227,20 @@ char process_state(pid_t pid) {
              : 0;
 }
 
+long long bytes_read(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/io";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr)
+    return -1;
+  long long rchar = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "rchar: %lld", &rchar) == 1)
+      break;
+  std::fclose(f);
+  return rchar;
+}
+
 bool wait_until_asleep(pid_t pid) {
   char state = 0;
   poll_until(

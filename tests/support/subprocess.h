@@ -88,6 +88,11 @@ std::string read_file(const std::string& path);
 // call, 'T' stopped, 'Z' ended; 0 when there is no such process.
 char process_state(pid_t pid);
 
+// The bytes the process has had from its reads so far ("rchar" of
+// /proc/PID/io), the start-up's own reads included; -1 when there is no
+// such process.
+long long bytes_read(pid_t pid);
+
 // Asks `done` every 100 microseconds until it says yes; throws after ten
 // seconds.
 template <typename Condition>
