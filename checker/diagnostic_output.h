@@ -56,8 +56,9 @@ class DiagnosticOutput {
   ~DiagnosticOutput() = default;
 
  private:
-  // Takes one diagnostic line of at most `size` bytes, which `make` makes
-  // where the line is to go.
+  // Takes one diagnostic line, which `make` makes where the line is to go,
+  // given room for `size` bytes: it may write anywhere in that room, and
+  // the line is what lies before the end it returns.
   virtual void write_made(std::size_t size, Maker make,
                           const void* context) = 0;
 
