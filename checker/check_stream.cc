@@ -2,7 +2,7 @@
 
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
-#include "checker/quiet_lines.h"
+#include "checker/text_scan.h"
 
 namespace checker {
 
@@ -12,9 +12,21 @@ template <class Output>
 StreamEnd check_lines(CheckerState& state, InputStream& input,
                       LineBuffer& line, Output& out) {
   state.line_number = 1;
-  while (!input.ended()) {
-    // Lines that cannot give a diagnostic are only counted.
-    skip_quiet_lines(state, input);
+  for (;;) {
+    // The lines that end in what was read are checked where they are.
+    input.take(check_whole_lines(state, input.available(), out));
+    // What is left begins a line whose end is still to come.
+    if (input.available().size() <= InputStream::kCarry) {
+      if (input.refill())
+        continue;
+      if (input.error() != 0)
+        return {StreamEnd::Reason::read_error, input.error()};
+      // The input ended: what is left is the last line.
+      check_line(state, input.available(), out);
+      input.take(input.available().size());
+      return {};
+    }
+    // A longer line is put together in the line buffer.
     read_line(input, line);
     if (input.error() != 0)
       return {StreamEnd::Reason::read_error, input.error()};
@@ -27,9 +39,10 @@ StreamEnd check_lines(CheckerState& state, InputStream& input,
         return {StreamEnd::Reason::no_memory};
     }
     check_line(state, line.view(), out);
+    if (input.ended())
+      return {};
     ++state.line_number;
   }
-  return {};
 }
 
 }  // namespace

@@ -2,10 +2,16 @@
 // Most bytes of a source are letters, so the check tests many bytes at a
 // time and looks at single ones only where a mark says so.
 //
-// A window is kWidth consecutive bytes of a line (kBlockWidth of a block of
-// input); its marks tell, for each byte, what it and the byte before it
+// A window is kWidth consecutive bytes of text, which may hold several
+// lines; its marks tell, for each byte, what it and the byte before it
 // are. Byte k of the window owns the kBitsPerColumn bits from bit
 // k * kBitsPerColumn of each mask, and a mark sets one of them.
+//
+// Three windows share one interface: WordWindow here, which works on every
+// target, and the vector windows of sse2_window.h and avx2_window.h. Each
+// has marks(), two of them alone for looking back (line_feeds(),
+// hyphens()) and quiet_run(), which text_scan.h uses; window_choice.h picks
+// the one a check uses.
 #pragma once
 
 #include <bit>
@@ -13,27 +19,16 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace checker {
 
 template <class Mask>
 struct ColumnMarks {
-  Mask tab_starts;  // a tab whose previous byte is not a tab
-  Mask spaces;      // a space after a space
-  Mask hyphens;     // a hyphen after a hyphen
-};
-
-// Marks of a stretch of input that may hold several lines.
-template <class Mask>
-struct BlockMarks {
   Mask line_feeds;
-  // A byte that may give a diagnostic: a tab after a byte that is neither
-  // a tab nor a LF (a tab first on its line is fine), or a space after a
-  // space. Comments are not looked at, so this is the rules' superset.
-  Mask faults;
+  // A tab whose previous byte is neither a tab nor a LF: a tab that does
+  // not begin its line, first of its run.
+  Mask tabs;
+  Mask spaces;   // a space after a space
+  Mask hyphens;  // a hyphen after a hyphen
 };
 
 // The number of bits set, without the library call that std::popcount
@@ -58,36 +53,37 @@ struct WordWindow {
   static constexpr std::size_t kWidth = 8;
   static constexpr int kBitsPerColumn = 8;
 
-  // The marks of the columns at at[0] .. at[7]; reads at[-1] .. at[7].
+  // The marks of at[0] .. at[7]; reads at[-1] .. at[7].
   static ColumnMarks<Mask> marks(const unsigned char* at) {
     const Mask cur = load(at);
     const Mask prev = load(at - 1);
-    return {equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t'),
+    return {equal_bytes(cur, '\n'),
+            equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t') &
+                ~equal_bytes(prev, '\n'),
             equal_bytes(cur, ' ') & equal_bytes(prev, ' '),
             equal_bytes(cur, '-') & equal_bytes(prev, '-')};
   }
 
-  using BlockMask = Mask;
-  static constexpr std::size_t kBlockWidth = kWidth;
-
-  // The block marks of at[0] .. at[7]; reads at[-1] .. at[7].
-  static BlockMarks<BlockMask> block_marks(const unsigned char* at) {
-    const Mask cur = load(at);
-    const Mask prev = load(at - 1);
-    const Mask tabs = equal_bytes(cur, '\t') & ~equal_bytes(prev, '\t') &
-                      ~equal_bytes(prev, '\n');
-    return {equal_bytes(cur, '\n'),
-            tabs | (equal_bytes(cur, ' ') & equal_bytes(prev, ' '))};
+  static Mask line_feeds(const unsigned char* at) {
+    return equal_bytes(load(at), '\n');
+  }
+  static Mask hyphens(const unsigned char* at) {
+    return equal_bytes(load(at), '-') & equal_bytes(load(at - 1), '-');
   }
 
-  // True when at[0] .. at[7] have no fault mark; then adds the line feeds
-  // among them to `lines`.
-  static bool quiet_block(const unsigned char* at, std::int64_t& lines) {
-    const BlockMarks<BlockMask> marks = block_marks(at);
-    if (marks.faults != 0)
-      return false;
-    lines += count_bits(marks.line_feeds);
-    return true;
+  // From text[first], steps over the windows that have neither a tab nor a
+  // space mark while a whole one fits before text[size], adding their line
+  // feeds to `lines`; returns where it stopped. Reads text[first - 1] ..
+  // text[size - 1].
+  static std::size_t quiet_run(const unsigned char* text, std::size_t first,
+                               std::size_t size, std::int64_t& lines) {
+    for (; first + kWidth <= size; first += kWidth) {
+      const ColumnMarks<Mask> m = marks(text + first);
+      if ((m.tabs | m.spaces) != 0)
+        break;
+      lines += count_bits(m.line_feeds);
+    }
+    return first;
   }
 
  private:
@@ -115,102 +111,5 @@ struct WordWindow {
     return ~(((x & kLow7) + kLow7) | x) & kHigh;
   }
 };
-
-#ifdef __SSE2__
-// Sixteen columns in an SSE2 register.
-struct VectorWindow {
-  using Mask = std::uint32_t;
-  static constexpr std::size_t kWidth = 16;
-  static constexpr int kBitsPerColumn = 1;
-
-  // The marks of the columns at at[0] .. at[15]; reads at[-1] .. at[15].
-  static ColumnMarks<Mask> marks(const unsigned char* at) {
-    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i prev =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i hyphen = _mm_set1_epi8('-');
-    return {bits(_mm_andnot_si128(_mm_cmpeq_epi8(prev, tab),
-                                  _mm_cmpeq_epi8(cur, tab))),
-            bits(_mm_and_si128(_mm_cmpeq_epi8(prev, space),
-                               _mm_cmpeq_epi8(cur, space))),
-            bits(_mm_and_si128(_mm_cmpeq_epi8(prev, hyphen),
-                               _mm_cmpeq_epi8(cur, hyphen)))};
-  }
-
-  // Stretches of input are taken 64 bytes at a time: one test for the
-  // lot is what most of them need.
-  using BlockMask = std::uint64_t;
-  static constexpr std::size_t kBlockWidth = 64;
-
-  // True when at[0] .. at[63] have no fault mark; then adds the line feeds
-  // among them to `lines`. The common case, so it only tests the lot and
-  // counts with vector sums.
-  static bool quiet_block(const unsigned char* at, std::int64_t& lines) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    __m128i faults = _mm_setzero_si128();
-    __m128i feeds = _mm_setzero_si128();  // 0 to 4 in each byte
-    for (int i = 0; i < 64; i += 16) {
-      const __m128i cur =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-      faults = _mm_or_si128(faults, fault_bytes(cur, at + i));
-      feeds = _mm_sub_epi8(feeds, _mm_cmpeq_epi8(cur, lf));
-    }
-    if (_mm_movemask_epi8(faults) != 0)
-      return false;
-    const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
-    lines += _mm_cvtsi128_si32(sums) +
-             _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    return true;
-  }
-
-  // The block marks of at[0] .. at[63]; reads at[-1] .. at[63].
-  static BlockMarks<BlockMask> block_marks(const unsigned char* at) {
-    // Written out four times: a loop here is not always unrolled.
-    const BlockMarks<Mask> a = block_marks_16(at);
-    const BlockMarks<Mask> b = block_marks_16(at + 16);
-    const BlockMarks<Mask> c = block_marks_16(at + 32);
-    const BlockMarks<Mask> d = block_marks_16(at + 48);
-    return {join(a.line_feeds, b.line_feeds, c.line_feeds, d.line_feeds),
-            join(a.faults, b.faults, c.faults, d.faults)};
-  }
-
- private:
-  static BlockMarks<Mask> block_marks_16(const unsigned char* at) {
-    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return {bits(_mm_cmpeq_epi8(cur, _mm_set1_epi8('\n'))),
-            bits(fault_bytes(cur, at))};
-  }
-
-  // 0xFF where the byte `cur` holds of at[0] .. at[15] is a tab after a
-  // byte that is neither a tab nor a LF, or a space after a space.
-  static __m128i fault_bytes(__m128i cur, const unsigned char* at) {
-    const __m128i prev =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    // A tab after a tab, or a space after a space, repeats its byte.
-    const __m128i repeated = _mm_cmpeq_epi8(cur, prev);
-    const __m128i tabs = _mm_andnot_si128(
-        _mm_or_si128(repeated, _mm_cmpeq_epi8(prev, _mm_set1_epi8('\n'))),
-        _mm_cmpeq_epi8(cur, _mm_set1_epi8('\t')));
-    const __m128i spaces =
-        _mm_and_si128(repeated, _mm_cmpeq_epi8(cur, _mm_set1_epi8(' ')));
-    return _mm_or_si128(tabs, spaces);
-  }
-
-  static BlockMask join(Mask a, Mask b, Mask c, Mask d) {
-    return BlockMask{a} | BlockMask{b} << 16 | BlockMask{c} << 32 |
-           BlockMask{d} << 48;
-  }
-
-  static Mask bits(__m128i bytes) {
-    return static_cast<Mask>(_mm_movemask_epi8(bytes));
-  }
-};
-
-using FastWindow = VectorWindow;
-#else
-using FastWindow = WordWindow;
-#endif
 
 }  // namespace checker

@@ -1,59 +1,172 @@
-// The making of one diagnostic line, "<name>:<line>:<column>:<message>"
-// and a LF, in the output it goes to. A template over the output's type,
-// so that the calls into osklet's output are direct.
+// The making of diagnostic lines, "<name>:<line>:<column>:<message>" and a
+// LF, in the output they go to.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "checker/checker_state.h"
 #include "checker/diagnostic_output.h"
+#include "checker/layout_rules.h"
 
 namespace checker {
 
 namespace line_detail {
 
-struct Diagnostic {
-  const DiagnosticOutput::Head* head;
-  std::int32_t column;
-  std::string_view message;
-};
+using Head = DiagnosticOutput::Head;
 
-// The whole line of a Diagnostic at `into`; `kNamed` when the head is
-// known to hold the name.
-template <bool kNamed>
-char* make_diagnostic(char* into, const void* context);
+// "00" to "99".
+inline constexpr auto kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (int i = 0; i < 100; ++i) {
+    digits[2 * i] = static_cast<char>('0' + i / 10);
+    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return digits;
+}();
 
 // Puts "<name>:<line>:" in the head, or "<line>:" for a name too long.
-void set_head(DiagnosticOutput::Head& head, std::string_view name,
-              std::int64_t line_number);
+inline void set_head(Head& head, std::string_view name,
+                     std::int64_t line_number) {
+  // A line a little after the last one reported on, in the same hundred,
+  // changes only the last two digits: most lines with a fault are (on the
+  // "real" corpus, 130 instructions a line became about 60).
+  if (head.valid && head.last_two >= 0 && line_number > head.line_number &&
+      line_number - head.line_number < 100 - head.last_two) {
+    head.last_two += static_cast<std::int32_t>(line_number - head.line_number);
+    std::memcpy(head.text + head.size - 3,
+                kTwoDigits.data() + 2 * head.last_two, 2);
+    head.line_number = line_number;
+    return;
+  }
+  char number[20];
+  const std::size_t digits =
+      static_cast<std::size_t>(write_number(number, line_number) - number);
+  head.named = name.size() + 1 + digits + 1 <= Head::kCapacity;
+  char* at = head.text;
+  if (head.named) {
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = ':';
+  }
+  // A copy of a size known here is a few moves, not a call.
+  if (at + sizeof number <= head.text + Head::kCapacity)
+    std::memcpy(at, number, sizeof number);
+  else
+    std::memcpy(at, number, digits);
+  at += digits;
+  *at++ = ':';
+  head.size = static_cast<std::size_t>(at - head.text);
+  head.name = name;
+  head.line_number = line_number;
+  head.last_two =
+      line_number >= 10 ? static_cast<std::int32_t>(line_number % 100) : -1;
+  head.valid = true;
+}
 
-// The room make_diagnostic may write in: the name when it is not in the
-// head, the head copied whole, the column, two separators, the message and
-// the LF.
-template <bool kNamed>
-std::size_t room(const DiagnosticOutput::Head& head,
-                 std::string_view message) {
-  return (kNamed || head.named ? 0 : head.name.size() + 1) +
-         DiagnosticOutput::Head::kCapacity + 11 + 2 + message.size();
+// The head of `out` for the state's line. Inlined with osklet's output,
+// whose name is a constant, the name's copy is a single store.
+template <class Output>
+const Head& head_for(const CheckerState& state, Output& out) {
+  Head& head = out.head();
+  if (!head.valid || head.line_number != state.line_number)
+    set_head(head, out.name(), state.line_number);
+  return head;
+}
+
+// ":<message>" and a LF, the end of a line, in whole 16-byte pieces, which
+// is how it is copied: the bytes after its end are written over by what
+// follows it, or lie past the line.
+template <std::size_t kMessage>
+struct LineTail {
+  static constexpr std::size_t kSize = kMessage + 2;
+  std::array<char, (kSize + 15) / 16 * 16> text{};
+
+  explicit constexpr LineTail(std::string_view message) {
+    text[0] = ':';
+    for (std::size_t i = 0; i < kMessage; ++i)
+      text[i + 1] = message[i];
+    text[kMessage + 1] = '\n';
+  }
+  char* copy_to(char* into) const {
+    std::memcpy(into, text.data(), text.size());
+    return into + kSize;
+  }
+};
+inline constexpr LineTail<kTabMessage.size()> kTabTail(kTabMessage);
+inline constexpr LineTail<kDoubleSpaceMessage.size()> kDoubleSpaceTail(
+    kDoubleSpaceMessage);
+
+// The room a line made from a head that holds the name may write in: the
+// head copied whole, a column of up to eleven characters and the longer
+// tail's pieces.
+inline constexpr std::size_t kNamedLine =
+    Head::kCapacity + 11 +
+    std::max(kTabTail.text.size(), kDoubleSpaceTail.text.size());
+
+// The decimal text of a column at `into`; returns its end. Most columns
+// have one or two digits, which need neither a division nor a loop.
+inline char* write_column(char* into, std::int32_t column) {
+  if (column >= 100 || column < 0)
+    return std::to_chars(into, into + 11, column).ptr;
+  if (column < 10) {
+    *into = static_cast<char>('0' + column);
+    return into + 1;
+  }
+  std::memcpy(into, kTwoDigits.data() + 2 * column, 2);
+  return into + 2;
+}
+
+// The line at `into` from a head that holds the name; returns its end.
+inline char* make_named_line(char* into, const Head& head,
+                             std::int32_t column, bool tab) {
+  // Copies of sizes known here are a few moves, not calls.
+  std::memcpy(into, head.text, Head::kCapacity);
+  char* at = write_column(into + head.size, column);
+  return tab ? kTabTail.copy_to(at) : kDoubleSpaceTail.copy_to(at);
+}
+
+// One line for write_made: its head, column and rule.
+struct Diagnostic {
+  const Head* head;
+  std::int32_t column;
+  bool tab;
+};
+
+// The whole line of a Diagnostic at `into`, the name first where the head
+// lacks it.
+char* make_diagnostic(char* into, const void* context);
+
+// The room make_diagnostic may write in: the name and its ':' where the
+// head lacks them, and a line from a head that holds the name.
+inline std::size_t room(const Head& head) {
+  return (head.named ? 0 : head.name.size() + 1) + kNamedLine;
 }
 
 }  // namespace line_detail
 
-// Writes the diagnostic line for the state's position to `out`.
-template <class Output>
-void report(const CheckerState& state, std::string_view message,
-            Output& out) {
-  DiagnosticOutput::Head& head = out.head();
-  if (!head.valid || head.line_number != state.line_number)
-    line_detail::set_head(head, out.name(), state.line_number);
-  // The line is made where it is to go, in one piece: a copy of a line
-  // just written would wait for the stores that wrote it.
-  const line_detail::Diagnostic diagnostic{&head, state.column, message};
-  constexpr bool kNamed = Output::kNameAlwaysInHead;
-  out.write_line(line_detail::room<kNamed>(head, message),
-                 line_detail::make_diagnostic<kNamed>, &diagnostic);
+inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
+  const line_detail::Head& head = out_.head();
+  const line_detail::Diagnostic diagnostic{&head, column, tab};
+  out_.write_made(line_detail::room(head), line_detail::make_diagnostic,
+                  &diagnostic);
+}
+
+inline void FrameOutput::Lines::put(std::int32_t column, bool tab) {
+  // The line is made where it is to go: a copy of a line just made would
+  // wait for the stores that made it.
+  if (room_.size() > line_detail::kNamedLine) {
+    room_.made(line_detail::make_named_line(room_.at(), head_, column, tab));
+    return;
+  }
+  char piece[line_detail::kNamedLine];
+  const char* end = line_detail::make_named_line(piece, head_, column, tab);
+  room_.write({piece, static_cast<std::size_t>(end - piece)});
 }
 
 }  // namespace checker

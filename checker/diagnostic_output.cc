@@ -5,13 +5,24 @@
 
 namespace checker {
 
-void FrameOutput::write_long(std::size_t size, Maker make,
+void FrameOutput::write_made(std::size_t size, Maker make,
                              const void* context) {
-  const std::unique_ptr<char[]> piece(new (std::nothrow) char[size]);
-  if (piece == nullptr)
-    return;  // lost, like a line whose write fails
-  const char* end = make(piece.get(), context);
-  frame::write({piece.get(), static_cast<std::size_t>(end - piece.get())});
+  frame::OutputRoom room;
+  if (room.size() > size) {
+    room.made(make(room.at(), context));
+    return;
+  }
+  char line[128];
+  std::unique_ptr<char[]> long_line;
+  char* piece = line;
+  if (size > sizeof line) {
+    long_line.reset(new (std::nothrow) char[size]);
+    if (long_line == nullptr)
+      return;  // lost, like a line whose write fails
+    piece = long_line.get();
+  }
+  const char* end = make(piece, context);
+  room.write({piece, static_cast<std::size_t>(end - piece)});
 }
 
 }  // namespace checker

@@ -16,28 +16,28 @@ class DiagnosticOutput {
  public:
   // Makes a piece of text at `into`, which has room for the size asked for,
   // and returns its end.
-  using Maker = frame::Maker;
-
-  // Whether every head holds the name: true only for a short fixed name.
-  static constexpr bool kNameAlwaysInHead = false;
+  using Maker = char* (*)(char* into, const void* context);
 
   // `name` must outlive the output.
   explicit DiagnosticOutput(std::string_view name) : name_(name) {}
 
   std::string_view name() const { return name_; }
 
-  // Takes one diagnostic line of at most `size` bytes, which `make` makes
-  // where the line is to go.
+  // Takes one line that `make` makes, as write_made below does; for a
+  // caller that puts lines of its own through the output.
   void write_line(std::size_t size, Maker make, const void* context) {
     write_made(size, make, context);
   }
 
-  // "<name>:<line>:" for the line last reported on, kept by the rules'
-  // report so that a line with many faults formats it once. A name too
-  // long for it leaves just "<line>:" here.
+  // "<name>:<line>:" for the line last reported on, kept by the rules so
+  // that a line with many faults formats it once. A name too long for it
+  // leaves just "<line>:" here.
   struct Head {
     static constexpr std::size_t kCapacity = 32;
     std::int64_t line_number = 0;
+    // line_number % 100 where the number has two digits or more, else -1:
+    // the text's last two digits, just before its last ':'.
+    std::int32_t last_two = -1;
     bool valid = false;
     bool named = false;  // the name is in the text
     std::size_t size = 0;
@@ -46,10 +46,25 @@ class DiagnosticOutput {
   };
   Head& head() { return head_; }
 
+  // The diagnostic lines of one window of a line (text_scan.h), for the
+  // line the head holds; here each goes to write_made on its own.
+  // Defined in diagnostic_line.h.
+  class Lines {
+   public:
+    explicit Lines(DiagnosticOutput& out) : out_(out) {}
+    void put(std::int32_t column, bool tab);
+
+   private:
+    DiagnosticOutput& out_;
+  };
+
  protected:
   ~DiagnosticOutput() = default;
 
  private:
+  // Takes one diagnostic line, which `make` makes where the line is to go,
+  // given room for `size` bytes: it may write anywhere in that room, and
+  // the line is what lies before the end it returns.
   virtual void write_made(std::size_t size, Maker make,
                           const void* context) = 0;
 
@@ -63,25 +78,29 @@ class FrameOutput final : public DiagnosticOutput {
  public:
   FrameOutput() : DiagnosticOutput("-") {}
 
-  // "-:", 20 digits and ":" fit.
-  static constexpr bool kNameAlwaysInHead = true;
+  // Every head holds the name: "-:", 20 digits and ":" fit.
   static_assert(2 + 20 + 1 <= Head::kCapacity);
 
-  // Hides the base's, so that a caller that knows this type calls the
-  // frame directly.
-  void write_line(std::size_t size, Maker make, const void* context) {
-    // With the name "-" every diagnostic line fits in one made piece.
-    if (size <= frame::kMadePiece)
-      frame::write_made(make, context);
-    else
-      write_long(size, make, context);
-  }
+  // Hides the base's, as a constant.
+  static constexpr std::string_view name() { return "-"; }
+
+  // The diagnostic lines of one window of a line, made one after another
+  // in standard output's buffer during one output operation: a signal that
+  // comes meanwhile is answered after the last of them. Hides the base's.
+  // Defined in diagnostic_line.h.
+  class Lines {
+   public:
+    explicit Lines(FrameOutput& out) : head_(out.head()) {}
+    void put(std::int32_t column, bool tab);
+
+   private:
+    const Head& head_;
+    frame::OutputRoom room_;
+  };
 
  private:
-  void write_made(std::size_t size, Maker make, const void* context) override {
-    write_line(size, make, context);
-  }
-  static void write_long(std::size_t size, Maker make, const void* context);
+  // For a caller that has it as a DiagnosticOutput.
+  void write_made(std::size_t size, Maker make, const void* context) override;
 };
 
 }  // namespace checker

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/window_choice.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/reference_check.h"
 
@@ -76,20 +77,26 @@ TEST(CheckerRun, AReadErrorFailsAfterWhatWasFound) {
 }
 
 // Whole inputs, mostly quiet lines with faults here and there, CR LF and
-// LF, the odd Ctrl-Z, cut into blocks of every size: the lines stepped over
-// unread and the lines read and checked must together give exactly the
-// diagnostics of a plain byte walk.
+// LF, the odd Ctrl-Z and long line, cut into blocks of every size, on
+// every window: the lines stepped over, the lines checked where they lie,
+// carried into the next block or held in the line buffer must together
+// give exactly the diagnostics of a plain byte walk.
 TEST(CheckerRun, AgreesWithAByteWalkForEverySplitOfTheInput) {
   std::mt19937 random(4242);
   const std::string pieces[] = {"feature", " ", "\t", "\n", "\r\n", "--",
                                 "x", "  ", "\t\t", "\r", "-", "end"};
   const int weights[] = {6, 6, 3, 5, 2, 1, 6, 1, 1, 1, 1, 3};
+  // Lines of hundreds of bytes: longer than what a block carries over.
+  const int long_lines[] = {60, 60, 3, 1, 1, 1, 60, 1, 1, 1, 1, 30};
   std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
+  std::discrete_distribution<int> pick_long(std::begin(long_lines),
+                                            std::end(long_lines));
+  const checker::WindowKind in_use = checker::window_in_use();
   for (int i = 0; i < 300; ++i) {
     std::string input;
     const int count = static_cast<int>(random() % 2000);
     for (int k = 0; k < count; ++k)
-      input += pieces[pick(random)];
+      input += pieces[i % 3 == 0 ? pick_long(random) : pick(random)];
     if (random() % 8 == 0)
       input.insert(random() % (input.size() + 1), 1, '\x1A');
     std::vector<std::string> blocks;
@@ -99,12 +106,17 @@ TEST(CheckerRun, AgreesWithAByteWalkForEverySplitOfTheInput) {
       blocks.push_back(input.substr(at, size));
       at += size;
     }
-    const Outcome r = run_checker({}, blocks);
-    ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.output, reference_check::file_diagnostics(input))
-        << "input of " << input.size() << " bytes in " << blocks.size()
-        << " blocks";
+    const std::string expected = reference_check::file_diagnostics(input);
+    for (const checker::WindowKind window : checker::usable_windows()) {
+      checker::use_window(window);
+      const Outcome r = run_checker({}, blocks);
+      ASSERT_EQ(r.status, 0);
+      ASSERT_EQ(r.output, expected)
+          << "input of " << input.size() << " bytes in " << blocks.size()
+          << " blocks, " << checker::window_name(window) << " window";
+    }
   }
+  checker::use_window(in_use);
 }
 
 }  // namespace

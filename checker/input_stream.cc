@@ -20,45 +20,30 @@ frame::ReadResult read_standard_input(void*, char* into,
 ByteSource standard_input() { return {read_standard_input, nullptr}; }
 
 bool InputStream::refill() {
-  char* const block = data_ + 1;
-  while (!ended_) {
-    std::size_t size = 0;
-    if (!last_block_) {
-      const frame::ReadResult read =
-          source_.read(source_.context, block, kBlockSize);
-      if (read.error != 0) {
-        error_ = read.error;
-        ended_ = true;
-        return false;
-      }
-      size = read.size;
-      if (size == 0)
-        last_block_ = true;
-      else if (console_)
-        size = drop_console_tails(block, size);
-      else
-        size = cut_at_ctrl_z(block, size);
-      if (size == 0 && !last_block_)
-        continue;  // all of it dropped; a held CR waits on
+  char* const block = data_ + kCarry;
+  // What is left goes right in front of the block.
+  const std::size_t carried = end_ - begin_;
+  std::memmove(block - carried, data_ + begin_, carried);
+  begin_ = kCarry - carried;
+  end_ = kCarry;
+  while (!ended_ && !last_block_) {
+    const frame::ReadResult read =
+        source_.read(source_.context, block, kBlockSize);
+    if (read.error != 0) {
+      error_ = read.error;
+      break;
     }
-
-    // A CR held back from the last block stays unless a LF follows it.
-    begin_ = 1;
-    if (held_cr_) {
-      held_cr_ = false;
-      if (size > 0 && block[0] == '\n') {
-        // The pair ends a line: the CR goes.
-      } else {
-        data_[0] = '\r';
-        begin_ = 0;
-      }
-    }
-    end_ = 1 + join_cr_lf(block, size);
-    if (end_ > begin_)
+    if (read.size == 0)
+      break;
+    const std::size_t size = console_ ? drop_console_tails(block, read.size)
+                                      : cut_at_ctrl_z(block, read.size);
+    if (size > 0) {
+      end_ += size;
       return true;
-    if (last_block_)
-      ended_ = true;
+    }
+    // All of it dropped, or a Ctrl-Z first: read on unless that ended it.
   }
+  ended_ = true;
   return false;
 }
 
@@ -97,36 +82,6 @@ std::size_t InputStream::cut_at_ctrl_z(char* block, std::size_t size) {
     return size;
   last_block_ = true;
   return static_cast<std::size_t>(static_cast<const char*>(z) - block);
-}
-
-// Drops the CR of every CR LF in the block. A CR that ends the block is held
-// back until the next block shows what follows it, unless the input ends
-// here: then it is an ordinary last byte.
-std::size_t InputStream::join_cr_lf(char* block, std::size_t size) {
-  char* const end = block + size;
-  char* in = static_cast<char*>(std::memchr(block, '\r', size));
-  if (in == nullptr)
-    return size;
-  char* out = in;
-  while (in < end) {
-    // `in` is at a CR.
-    if (in + 1 < end && in[1] == '\n') {
-      ++in;
-    } else if (in + 1 == end && !last_block_) {
-      held_cr_ = true;
-      break;
-    } else {
-      *out++ = *in++;
-    }
-    char* next = static_cast<char*>(
-        std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-    if (next == nullptr)
-      next = end;
-    std::memmove(out, in, static_cast<std::size_t>(next - in));
-    out += next - in;
-    in = next;
-  }
-  return static_cast<std::size_t>(out - block);
 }
 
 }  // namespace checker

@@ -1,8 +1,12 @@
-// Standard input as the line reader sees it: blocks of up to 4096 bytes,
-// translated as text. CR LF becomes LF wherever the pair falls, also across
-// two blocks; every other CR stays. From a file or pipe a Ctrl-Z ends the
-// input. From a terminal a Ctrl-Z first on a typed line ends the input, and
-// later in a line drops itself and the rest of that typed line.
+// Standard input as the checker sees it: blocks of up to 4096 bytes. From a
+// file or pipe a Ctrl-Z ends the input. From a terminal a Ctrl-Z first on a
+// typed line ends the input, and later in a line drops itself and the rest
+// of that typed line. A CR is left where it is: read_line drops the one of
+// a CR LF, and the layout rules never see it, since it ends its line.
+//
+// A line that a block ends in the middle of is mostly short: up to kCarry
+// bytes of it move in front of the next block, so that the checker finds
+// it whole in one place like the lines within a block.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,7 @@ ByteSource standard_input();
 class InputStream {
  public:
   static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kCarry = 256;
 
   explicit InputStream(bool console, ByteSource source = standard_input())
       : console_(console), source_(source) {}
@@ -38,9 +43,10 @@ class InputStream {
   }
   void take(std::size_t size) { begin_ += size; }
 
-  // Reads the next block once available() is empty. False when the read
-  // found no more input, or failed: then ended() is true and error() tells
-  // which.
+  // Reads the next block, after the bytes not yet taken, which must be at
+  // most kCarry. True when there is more to take; false when the read found
+  // no more input, or failed: then ended() is true, error() tells which,
+  // and available() is what it was.
   bool refill();
 
   // The end-of-input condition: set by the read that finds no more input
@@ -52,7 +58,6 @@ class InputStream {
  private:
   std::size_t drop_console_tails(char* block, std::size_t size);
   std::size_t cut_at_ctrl_z(char* block, std::size_t size);
-  std::size_t join_cr_lf(char* block, std::size_t size);
 
   const bool console_;
   const ByteSource source_;
@@ -60,8 +65,6 @@ class InputStream {
   int error_ = 0;
   // Nothing follows the current block: a Ctrl-Z ended the input.
   bool last_block_ = false;
-  // A CR ended the last block; the next byte tells whether it stays.
-  bool held_cr_ = false;
   // Terminal input: at the start of a typed line, or inside the dropped
   // rest of one.
   bool at_typed_line_start_ = true;
@@ -69,8 +72,8 @@ class InputStream {
 
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  // One byte in front of the block for a held CR that turns out to stay.
-  char data_[1 + kBlockSize];
+  // The bytes carried over, then the block.
+  alignas(64) char data_[kCarry + kBlockSize];
 };
 
 }  // namespace checker

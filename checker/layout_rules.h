@@ -13,10 +13,11 @@ inline constexpr std::string_view kTabMessage =
     "tab(s) not at the beginning of line";
 inline constexpr std::string_view kDoubleSpaceMessage = "double spaces";
 
-// Examines one line (without its LF) and writes to `out` a diagnostic line
-// for each run of tabs that does not begin it and for each space after a
-// space before its first "--". Sets state.column as it goes. osklet's own
-// output has an overload of its own, whose calls into it are direct.
+// Examines one line, which holds no LF (it ends before its LF), and writes
+// to `out` a diagnostic line for each run of tabs that does not begin it
+// and for each space after a space before its first "--". Sets
+// state.column as it goes. osklet's own output has an overload of its own,
+// whose calls into it are direct.
 void check_line(CheckerState& state, std::string_view line,
                 DiagnosticOutput& out);
 void check_line(CheckerState& state, std::string_view line, FrameOutput& out);

@@ -96,6 +96,26 @@ TEST(CheckLine, NamesTheLineItWasGiven) {
             diagnostics(4294967298, {{3, 'd'}}));
 }
 
+// One output numbers each line right, wherever the line it reported on
+// last was: in the same hundred, across one, a digit longer or shorter.
+TEST(CheckLine, NamesEachLineWhereverTheLastOneWas) {
+  const std::int64_t numbers[] = {3,   9,   10,    11,    11,   98,
+                                  99,  100, 150,   199,   201,  9999,
+                                  1,   12,  10000, 10090, 10099, 2147483647,
+                                  2147483648, 2147483699, 7, 99999999,
+                                  100000000, 100000001};
+  fake_frame::reset();
+  checker::FrameOutput out;
+  std::string expected;
+  for (const std::int64_t number : numbers) {
+    CheckerState state;
+    state.line_number = number;
+    checker::check_line(state, line("a⇥b"), out);
+    expected += diagnostics(number, {{2, 't'}});
+  }
+  EXPECT_EQ(fake_frame::output(), expected);
+}
+
 TEST(CheckLine, ACommentEndsWithItsLine) {
   fake_frame::reset();
   CheckerState state;
@@ -146,6 +166,18 @@ TEST(WriteNumber, WritesPlainDecimal) {
       {7, "7"},
       {305, "305"},
       {-120, "-120"},
+      // every length of the eight-digit way, and the first past it
+      {9, "9"},
+      {10, "10"},
+      {99, "99"},
+      {1000, "1000"},
+      {9999, "9999"},
+      {10000, "10000"},
+      {100001, "100001"},
+      {1000000, "1000000"},
+      {12345678, "12345678"},
+      {99999999, "99999999"},
+      {100000000, "100000000"},
       {INT32_MAX, "2147483647"},
       {INT32_MIN, "-2147483648"},
       {INT64_MAX, "9223372036854775807"},

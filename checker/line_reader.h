@@ -6,7 +6,8 @@
 
 namespace checker {
 
-// Reads the next line into `line`, without the LF that ends it. Returns at
+// Reads the next line into `line`, without the LF that ends it, nor the CR
+// of a CR LF, wherever the pair falls; every other CR stays. Returns at
 // that LF, or when the input ends (input.ended()), or when the line cannot
 // be held (line.failure()).
 void read_line(InputStream& input, LineBuffer& line);

@@ -4,3 +4,9 @@
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(toolchain_prefix i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
+
+# Every processor that runs a supported 32-bit Windows has SSE2, which the
+# compiler does not assume for i686 by itself: with it the checker takes
+# 64 bytes at a time instead of 8.
+set(CMAKE_C_FLAGS_INIT "-msse2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2")

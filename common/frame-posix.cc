@@ -91,21 +91,25 @@ void on_signal(int signal) {
   die(pending_signal != 0 ? pending_signal : signal);
 }
 
-// Marks one output operation; a signal that arrives during it is delivered
-// as it ends.
+// One output operation, from begin to end; a signal that arrives during it
+// is delivered as it ends.
+void begin_output() {
+  in_output = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void end_output() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  in_output = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (pending_signal != 0)
+    die(pending_signal);
+}
+
 class OutputOperation {
  public:
-  OutputOperation() {
-    in_output = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  }
-  ~OutputOperation() {
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    in_output = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (pending_signal != 0)
-      die(pending_signal);
-  }
+  OutputOperation() { begin_output(); }
+  ~OutputOperation() { end_output(); }
   OutputOperation(const OutputOperation&) = delete;
   OutputOperation& operator=(const OutputOperation&) = delete;
 };
@@ -169,15 +173,27 @@ void write(std::string_view bytes) {
   output.write(bytes);
 }
 
-void write_made(Maker make, const void* context) {
-  OutputOperation op;
-  if (char* room = output.room(kMadePiece)) {
-    output.commit(make(room, context));
-    return;
-  }
-  char piece[kMadePiece];
-  const char* end = make(piece, context);
-  output.write({piece, static_cast<std::size_t>(end - piece)});
+// The room is the rest of the block, taken again after every piece that
+// goes through write(); what was made in it joins the block as the room is
+// given back, before the operation ends.
+OutputRoom::Span OutputRoom::lend() {
+  begin_output();
+  char* at = output.room();
+  return {at, at != nullptr ? output.limit() : nullptr};
+}
+
+void OutputRoom::give_back(char* end) {
+  if (end != nullptr)
+    output.commit(end);
+  end_output();
+}
+
+OutputRoom::Span OutputRoom::write_after(char* end, std::string_view piece) {
+  if (end != nullptr)
+    output.commit(end);
+  output.write(piece);
+  char* at = output.room();
+  return {at, at != nullptr ? output.limit() : nullptr};
 }
 
 ReadResult read_input(char* into, std::size_t capacity) {

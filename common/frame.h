@@ -35,14 +35,49 @@ std::span<const std::string_view> arguments(int argc, char** argv);
 // Failed writes lose their bytes silently; later writes are tried again.
 void write(std::string_view bytes);
 
-// Writes one piece of at most kMadePiece bytes, which `make` writes at
-// `into` and returns the end of, exactly as write() would write it. Where
-// standard output's buffer has room the piece is made in place, which
-// spares a short piece written in great numbers a copy (frame-posix.cc;
-// made_piece.cc elsewhere).
-inline constexpr std::size_t kMadePiece = 128;
-using Maker = char* (*)(char* into, const void* context);
-void write_made(Maker make, const void* context);
+// Room at the end of standard output's buffer to make pieces in place,
+// lent for one output operation: a signal that comes while it is held is
+// answered as it is given back, after every piece made in it. A short
+// piece written in great numbers is spared the copy that write() makes.
+//
+// A piece goes in place only when size() is more than its length, so that
+// the room never fills the block; any other piece goes through write().
+// Where pieces cannot be made in place (unbuffered, in text mode, or a
+// frame that lends no room: made_piece.cc), size() is always 0.
+class OutputRoom {
+ public:
+  OutputRoom() : OutputRoom(lend()) {}
+  ~OutputRoom() { give_back(at_); }
+  OutputRoom(const OutputRoom&) = delete;
+  OutputRoom& operator=(const OutputRoom&) = delete;
+
+  char* at() const { return at_; }
+  std::size_t size() const { return static_cast<std::size_t>(limit_ - at_); }
+  // Takes the piece made at at() up to `end`.
+  void made(char* end) { at_ = end; }
+  // Appends a piece made elsewhere, after the pieces made in the room,
+  // exactly as frame::write would.
+  void write(std::string_view piece) {
+    const Span room = write_after(at_, piece);
+    at_ = room.at;
+    limit_ = room.limit;
+  }
+
+ private:
+  // The platform's half passes the room by value, so that its two ends
+  // can stay in registers while pieces are made.
+  struct Span {
+    char* at;
+    char* limit;
+  };
+  explicit OutputRoom(Span room) : at_(room.at), limit_(room.limit) {}
+  static Span lend();  // begins the output operation
+  static void give_back(char* end);  // ends it
+  static Span write_after(char* end, std::string_view piece);
+
+  char* at_;
+  char* limit_;
+};
 
 // One block read from standard input: size > 0 bytes, or size 0 at the end
 // of the input, or error != 0 (the platform's error code) when it failed.

@@ -34,14 +34,13 @@ class OutputBuffer {
     write_general(bytes);
   }
 
-  // Room at the end of the block for a piece of fewer than `size` bytes
-  // made in place, or nullptr where the piece must go through write()
-  // instead: unbuffered, in text mode, or with the block too full.
-  char* room(std::size_t size) {
-    return plain_ && size < kCapacity - length_ ? data_ + length_ : nullptr;
-  }
-  // Takes the piece made in the room up to `end`. The room never reaches
-  // the end of the block, so nothing is due to the sink yet.
+  // The room at the end of the block for pieces made in place, up to
+  // limit(), or nullptr where pieces must go through write() instead:
+  // unbuffered or in text mode.
+  char* room() { return plain_ ? data_ + length_ : nullptr; }
+  char* limit() { return data_ + kCapacity; }
+  // Takes the pieces made in the room up to `end`, which stays short of the
+  // limit: nothing is due to the sink yet.
   void commit(const char* end) {
     length_ = static_cast<std::size_t>(end - data_);
   }

@@ -88,7 +88,8 @@ TEST_F(OutputBufferTest, PiecesMadeInTheRoomJoinTheBlock) {
   std::size_t made = 0;
   while (expected.size() < 3 * full) {
     const std::string piece = "-:" + std::to_string(expected.size()) + ":\n";
-    if (char* room = out.room(40)) {
+    char* room = out.room();
+    if (room != nullptr && out.limit() - room > 40) {
       std::memcpy(room, piece.data(), piece.size());
       out.commit(room + piece.size());
       ++made;
@@ -105,12 +106,12 @@ TEST_F(OutputBufferTest, PiecesMadeInTheRoomJoinTheBlock) {
 
   out.attach(capture, true, false);
   out.write(std::string(full - 40, 'x'));
-  EXPECT_EQ(out.room(40), nullptr);
-  EXPECT_NE(out.room(39), nullptr);
+  ASSERT_NE(out.room(), nullptr);
+  EXPECT_EQ(out.limit() - out.room(), 40);
   out.attach(capture, false, false);
-  EXPECT_EQ(out.room(1), nullptr);
+  EXPECT_EQ(out.room(), nullptr);
   out.attach(capture, true, true);
-  EXPECT_EQ(out.room(1), nullptr);
+  EXPECT_EQ(out.room(), nullptr);
 }
 
 TEST_F(OutputBufferTest, UnbufferedSendsEachPieceAtOnce) {

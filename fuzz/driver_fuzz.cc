@@ -2,8 +2,9 @@
 // sizes the fuzzer picks: byte 0 is k, the next k bytes the read sizes
 // (b + 1 bytes, 255 a whole 4096), the rest standard input. What osklet
 // writes must be what a plain byte-by-byte reading of the rules gives,
-// however the reads fall: this reaches the stepping over quiet lines,
-// which works on whole blocks.
+// however the reads fall and whichever window (checker/window_choice.h)
+// the check runs on: this reaches the stepping over quiet lines and the
+// lines carried from one block to the next.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "checker/driver.h"
 #include "checker/input_stream.h"
 #include "checker/line_buffer.h"
+#include "checker/window_choice.h"
 #include "fuzz/reads.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/reference_check.h"
@@ -27,18 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       fuzz_reads::take_sizes(rest, fuzz_reads::kWholeRead);
   const std::vector<std::string> blocks = fuzz_reads::cut(rest, sizes);
 
-  fake_frame::reset();
-  fake_frame::set_input(blocks);
-  checker::CheckerState state;
-  checker::InputStream input(false);
-  checker::LineBuffer line;
-  if (!line.create())
-    std::abort();
-  const std::string_view arguments[] = {"osklet"};
-  checker::run(state, arguments, input, line);
-  if (fake_frame::output() != reference_check::file_diagnostics(rest)) {
-    std::fprintf(stderr, "driver: output differs from the rules\n");
-    std::abort();
+  const std::string expected = reference_check::file_diagnostics(rest);
+  const checker::WindowKind in_use = checker::window_in_use();
+  for (const checker::WindowKind window : checker::usable_windows()) {
+    checker::use_window(window);
+    fake_frame::reset();
+    fake_frame::set_input(blocks);
+    checker::CheckerState state;
+    checker::InputStream input(false);
+    checker::LineBuffer line;
+    if (!line.create())
+      std::abort();
+    const std::string_view arguments[] = {"osklet"};
+    checker::run(state, arguments, input, line);
+    if (fake_frame::output() != expected) {
+      std::fprintf(stderr, "driver: output differs from the rules (%s)\n",
+                   std::string(checker::window_name(window)).c_str());
+      std::abort();
+    }
   }
+  checker::use_window(in_use);
   return 0;
 }

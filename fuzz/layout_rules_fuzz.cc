@@ -1,5 +1,6 @@
-// The layout rules on any line. The first byte picks the line number, the
-// rest is the line. The diagnostic lines must have the exact form
+// The layout rules on any line, on every window (checker/window_choice.h).
+// The first byte picks the line number, the rest up to a LF, which would
+// end it, is the line. The diagnostic lines must have the exact form
 // "-:LINE:COLUMN:MESSAGE", name the line's own number, come in strictly
 // increasing columns, each between 2 and n, at most one per column, and be
 // exactly the faults that a plain reading of the two rules finds.
@@ -14,6 +15,7 @@
 
 #include "checker/checker_state.h"
 #include "checker/layout_rules.h"
+#include "checker/window_choice.h"
 #include "tests/support/fake_frame.h"
 
 namespace {
@@ -100,26 +102,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   const std::int64_t line_number =
       kLineNumbers[data[0] % std::size(kLineNumbers)];
-  const std::string_view line(reinterpret_cast<const char*>(data) + 1,
-                              size - 1);
+  std::string_view line(reinterpret_cast<const char*>(data) + 1, size - 1);
+  line = line.substr(0, line.find('\n'));
 
-  fake_frame::reset();
-  checker::CheckerState state;
-  state.line_number = line_number;
-  checker::FrameOutput out;
-  checker::check_line(state, line, out);
-  require(state.line_number == line_number, "line_number changed");
+  const std::vector<Diagnostic> expected = reference(line_number, line);
+  const checker::WindowKind in_use = checker::window_in_use();
+  for (const checker::WindowKind window : checker::usable_windows()) {
+    checker::use_window(window);
+    fake_frame::reset();
+    checker::CheckerState state;
+    state.line_number = line_number;
+    checker::FrameOutput out;
+    checker::check_line(state, line, out);
+    require(state.line_number == line_number, "line_number changed");
 
-  const std::vector<Diagnostic> found = parse(fake_frame::output());
-  std::int64_t last_column = 1;
-  for (const Diagnostic& d : found) {
-    require(d.line == line_number, "diagnostic for another line");
-    require(d.column > last_column, "columns not strictly increasing");
-    require(d.column <= static_cast<std::int64_t>(line.size()),
-            "column past the end of the line");
-    last_column = d.column;
+    const std::vector<Diagnostic> found = parse(fake_frame::output());
+    std::int64_t last_column = 1;
+    for (const Diagnostic& d : found) {
+      require(d.line == line_number, "diagnostic for another line");
+      require(d.column > last_column, "columns not strictly increasing");
+      require(d.column <= static_cast<std::int64_t>(line.size()),
+              "column past the end of the line");
+      last_column = d.column;
+    }
+    require(found == expected,
+            "diagnostics differ from the plain reading of the rules");
   }
-  require(found == reference(line_number, line),
-          "diagnostics differ from the plain reading of the rules");
+  checker::use_window(in_use);
   return 0;
 }

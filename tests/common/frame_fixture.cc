@@ -11,8 +11,8 @@
 //   frame_fixture prompt          writes "ready" and a LF, then reads
 //                                 standard input to its end.
 //
-// Every other piece, and the LF after "ready", is made in place by
-// write_made, so that the tests cover both ways of writing.
+// Every other piece, and the LF after "ready", is made in an OutputRoom,
+// so that the tests cover both ways of writing.
 
 #include <charconv>
 #include <csignal>
@@ -22,16 +22,23 @@
 
 namespace {
 
-char* make_line_feed(char* into, const void*) {
-  *into++ = '\n';
-  return into;
-}
+constexpr std::size_t kPiece = 24;
 
-char* make_piece(char* into, const void* context) {
-  const long i = *static_cast<const long*>(context);
+char* make_piece(char* into, long i) {
   char* end = std::to_chars(into, into + 22, i).ptr;
   *end++ = i % 7 == 6 ? '\n' : ' ';
   return end;
+}
+
+// The piece made in the room where it has room enough, or elsewhere.
+void write_made_piece(long i) {
+  frame::OutputRoom room;
+  if (room.size() > kPiece) {
+    room.made(make_piece(room.at(), i));
+    return;
+  }
+  char piece[kPiece];
+  room.write({piece, static_cast<std::size_t>(make_piece(piece, i) - piece)});
 }
 
 }  // namespace
@@ -44,7 +51,15 @@ int main(int argc, char** argv) {
   const auto args = frame::arguments(argc, argv);
   if (mode == "prompt") {
     frame::write("ready");
-    frame::write_made(make_line_feed, nullptr);
+    {
+      frame::OutputRoom room;
+      if (room.size() > 1) {
+        *room.at() = '\n';
+        room.made(room.at() + 1);
+      } else {
+        room.write("\n");
+      }
+    }
     char block[4096];
     while (frame::read_input(block, sizeof block).size > 0) {
     }
@@ -53,13 +68,11 @@ int main(int argc, char** argv) {
   const long count = args.size() > 2 ? std::atol(argv[2]) : 0;
   for (long i = 0; count == 0 || i < count; ++i) {
     if (i % 2 == 1) {
-      frame::write_made(make_piece, &i);
+      write_made_piece(i);
       continue;
     }
-    char piece[24];
-    char* end = std::to_chars(piece, piece + 22, i).ptr;
-    *end++ = i % 7 == 6 ? '\n' : ' ';
-    frame::write({piece, static_cast<std::size_t>(end - piece)});
+    char piece[kPiece];
+    frame::write({piece, static_cast<std::size_t>(make_piece(piece, i) - piece)});
   }
   if (args.size() > 3)
     std::raise(std::atoi(argv[3]));
