@@ -239,17 +239,34 @@ of osklet-files is a link to the character it means."
                          (osklet-test--landings name))))))))
 
 (ert-deftest osklet-files-project-lands-on-characters ()
-  "M-x osklet-project checks every .e file below the folder, LF, mixed
-or CR LF line ends alike."
+  "M-x osklet-project in a subfolder checks every .e file of the project,
+LF, mixed or CR LF line ends alike."
   (osklet-test--in-scratch
     (osklet-test--copy "sub folder/mixed.e")
     (osklet-test--copy "crlf.e" t)
     (osklet-test--copy "plain.txt")
-    (let ((places (osklet-test--visit-all
-                   (osklet-test--run #'osklet-project))))
+    (let* ((root osklet-test--folder)
+           ;; The scratch folder is the project, whatever holds it.
+           (project-find-functions
+            (list (lambda (_folder) (cons 'transient root))))
+           (default-directory (expand-file-name "sub folder/" root))
+           (places (osklet-test--visit-all
+                    (osklet-test--run #'osklet-project))))
       (should (equal (sort places (lambda (a b) (string< (car a) (car b))))
                      (append (osklet-test--landings "crlf.e")
                              (osklet-test--landings
                               "sub folder/mixed.e")))))))
+
+(ert-deftest osklet-files-folder-without-project ()
+  "Without a project, M-x osklet-project checks the current folder."
+  (osklet-test--in-scratch
+    (osklet-test--copy "sub folder/mixed.e")
+    (osklet-test--copy "crlf.e" t)
+    (let* ((project-find-functions nil)
+           (default-directory (expand-file-name "sub folder/"
+                                                osklet-test--folder)))
+      (should (equal (osklet-test--visit-all
+                      (osklet-test--run #'osklet-project))
+                     (osklet-test--landings "sub folder/mixed.e"))))))
 
 ;;; osklet_test.el ends here
