@@ -1,8 +1,9 @@
-# Thin front over CMake and CTest. `make demo` shows both tools on the
-# bundled sample; `make check` builds and runs every test (CTEST_FLAGS="-LE
-# slow" leaves out the ones that push gigabytes); `make bench` times the
-# tools against their floors; `make fuzz` builds the fuzz targets with clang
-# and runs each for FUZZ_SECONDS.
+# Thin front over CMake and CTest. `make demo` builds the programs it shows
+# and shows them on the bundled sample (a compiler and CMake are all it
+# needs); `make check` builds and runs every test (CTEST_FLAGS="-LE slow"
+# leaves out the ones that push gigabytes); `make bench` times the tools
+# against their floors; `make fuzz` builds the fuzz targets with clang and
+# runs each for FUZZ_SECONDS.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -11,15 +12,21 @@ CTEST_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: all build demo check bench fuzz clean
+# The programs `make demo` shows; a new one joins the list and the recipe.
+DEMO_TARGETS = vantrel osklet
+
+.PHONY: all configure build demo check bench fuzz clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@echo '$$ vantrel close_Command main_window Close_Window'
 	@$(BUILD)/generator/vantrel close_Command main_window Close_Window
 	@echo
@@ -29,7 +36,13 @@ demo: build
 	@echo '$$ osklet < samples/button_command.e'
 	@$(BUILD)/checker/osklet < samples/button_command.e
 
-check: build
+check: configure
+	@if [ -f $(BUILD)/tests-not-configured.txt ]; then \
+	  echo "make check: the tests are not configured." >&2; \
+	  cat $(BUILD)/tests-not-configured.txt >&2; \
+	  exit 1; \
+	fi
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 \
 	  $(CTEST_FLAGS)
 

@@ -139,6 +139,8 @@ TEST(LineReader, AtATerminalCtrlZEndsOrDropsTheTypedLine) {
       {{"ab" + kZ + "cd", "still dropped\n", "gh\n"}, {"abgh", ""}},
       {{"ab" + kZ + "cd\r\n", "ef\r\n"}, {"abef", ""}},
       {{"ab" + kZ + "\n", kZ + "\n"}, {"ab"}},
+      // first on the typed line that follows a dropped tail: the end
+      {{"ab" + kZ + "cd\n", kZ + "\n", "x\ty\n"}, {"ab"}},
       {{"ab\n"}, {"ab", ""}},
   };
   for (const Case& c : cases)

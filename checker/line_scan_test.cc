@@ -35,8 +35,13 @@ TYPED_TEST_SUITE(LineScan, Windows);
 // three windows long, in a line of letters: the edges of the windows, the
 // short lines that fit no window, and pairs that straddle two windows.
 TYPED_TEST(LineScan, FindsEachPatternAtEveryColumn) {
+  // The last ones are bytes above 127 whose low seven bits are a tab, a
+  // space or a hyphen: ordinary bytes, which a word compare that ignores
+  // the high bit would take for those.
   const std::string patterns[] = {"\t", "\t\t\t", "  ", "   ", "x\t", " \t",
-                                  "--  ", "-\t-", "\0\0  ", "\x80\t"};
+                                  "--  ", "-\t-", "\0\0  ", "\x80\t",
+                                  "\x89\x89", "\xA0\xA0", " \xA0", "\xA0 ",
+                                  "\xAD\xAD", "-\xAD", "\xAD-", "x\x89"};
   for (std::size_t length = 0; length <= 3 * TypeParam::kWidth + 2; ++length) {
     for (const std::string& pattern : patterns) {
       for (std::size_t at = 0; at + pattern.size() <= length; ++at) {

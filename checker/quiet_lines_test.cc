@@ -66,6 +66,9 @@ TYPED_TEST(QuietLines, StopsBeforeTheFirstLineThatCouldReport) {
       std::string(2 * w, 'a') + "\n" + std::string(w - 2, 'b') + "  ",
       std::string(2 * w + 3, 'a') + "\n--\n" + std::string(w, 'b') + " \t",
       " -- comment  spaces count here\n" + std::string(w, 'x') + "\n",
+      // bytes above 127 whose low seven bits are a LF, a tab or a space
+      std::string(w, 'a') + "\x8A\t\n" + std::string(w, 'b'),
+      "x\xA0 y\nz\x89\xA0\xA0\n" + std::string(w, 'c') + "\n",
   };
   for (const std::string& text : cases) {
     const checker::QuietLines got = this->quiet(text);
@@ -77,7 +80,8 @@ TYPED_TEST(QuietLines, StopsBeforeTheFirstLineThatCouldReport) {
 
 TYPED_TEST(QuietLines, SkipsOnlyLinesThatGiveNoDiagnostic) {
   std::mt19937 random(777);
-  const char alphabet[] = {'a', 'b', ' ', '\t', '-', '\n', '\n', 'c'};
+  const char alphabet[] = {'a', 'b', ' ', '\t', '-', '\n', '\n', 'c',
+                           '\x8A', '\x89', '\xA0'};
   for (int i = 0; i < 20000; ++i) {
     std::string text(random() % 300, 'a');
     for (char& c : text)

@@ -5,6 +5,11 @@
 // operation: while one is under way a signal is only noted, and the
 // operation delivers it when it ends. A blocking write thus finishes (or
 // fails) before the notice follows it, and nothing is lost or doubled.
+//
+// A write that fails loses its bytes and the run goes on, except when the
+// reader of a pipe is gone (EPIPE): nothing can reach anyone any more, so
+// the run ends there, with status 0, unless its end was already decided
+// (the notice, a failure), which then keeps its status.
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -32,6 +37,8 @@ sigset_t handled_signals;
 
 volatile sig_atomic_t in_output = 0;
 volatile sig_atomic_t pending_signal = 0;
+// Set once the notice or a failure is on its way out.
+volatile sig_atomic_t end_decided = 0;
 
 // Waits until fd is ready after EAGAIN, for a descriptor someone left in
 // non-blocking mode. False when waiting itself fails.
@@ -41,8 +48,8 @@ bool wait_ready(int fd, short events) {
 }
 
 // Writes all of it, retrying partial and interrupted writes; on an error the
-// rest is lost. Safe in a signal handler.
-void write_all(int fd, const char* data, std::size_t size) {
+// rest is lost and its code returned. Safe in a signal handler.
+int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n > 0) {
@@ -54,17 +61,20 @@ void write_all(int fd, const char* data, std::size_t size) {
                wait_ready(fd, POLLOUT)) {
       continue;
     } else {
-      return;
+      return n < 0 ? errno : EIO;
     }
   }
+  return 0;
 }
 
 void write_stdout(const char* data, std::size_t size) {
-  write_all(STDOUT_FILENO, data, size);
+  if (write_all(STDOUT_FILENO, data, size) == EPIPE && !end_decided)
+    _exit(0);
 }
 
 [[noreturn]] void die(int signal) {
   sigprocmask(SIG_BLOCK, &handled_signals, nullptr);
+  end_decided = 1;
   output.write_out();
   char text[kNoticeCapacity];
   output.write(format_notice(signal, text));
@@ -117,6 +127,12 @@ void write_out_for_exit() {
 
 void start(std::string_view program, Interrupts which) {
   program_name = program;
+  // The streams first: from the moment a handler is in place it may write
+  // out the buffer and the notice, to a reader that may be gone.
+  output.attach(write_stdout, !is_character_device(STDOUT_FILENO),
+                /*text_mode=*/false);
+  input_chr = is_character_device(STDIN_FILENO);
+  signal(SIGPIPE, SIG_IGN);
 
   sigemptyset(&handled_signals);
   sigaddset(&handled_signals, SIGINT);
@@ -134,12 +150,6 @@ void start(std::string_view program, Interrupts which) {
   for (int s : {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGQUIT})
     if (sigismember(&handled_signals, s))
       sigaction(s, &action, nullptr);
-  // A reader that goes away is a failed write, not the end of the tool.
-  signal(SIGPIPE, SIG_IGN);
-
-  output.attach(write_stdout, !is_character_device(STDOUT_FILENO),
-                /*text_mode=*/false);
-  input_chr = is_character_device(STDIN_FILENO);
 }
 
 std::span<const std::string_view> arguments(int argc, char** argv) {
@@ -194,6 +204,7 @@ void exit(int status) {
 }
 
 void fail(std::initializer_list<std::string_view> message, int status) {
+  end_decided = 1;
   write_out_for_exit();
   char line[512];
   std::size_t n = 0;

@@ -12,6 +12,12 @@
 // thread gets there first writes the notice; the lock is never given back,
 // and the other waits until the process has ended. The normal exit takes
 // it the same way, so an event after it comes too late.
+//
+// A write that fails loses its bytes and the run goes on, except when the
+// reader of a pipe is gone (ERROR_NO_DATA or ERROR_BROKEN_PIPE; Wine says
+// ERROR_PIPE_NOT_CONNECTED): nothing can reach anyone any more, so the run
+// ends there, with status 0, unless its end was already decided (the
+// notice, a failure), which then keeps its status.
 
 #include <windows.h>
 
@@ -50,27 +56,41 @@ bool input_console = false;
 bool break_is_handled = false;
 CRITICAL_SECTION output_lock;
 std::atomic<int> pending_signal = 0;
+// Set, with the lock held, once the notice or a failure is on its way out.
+bool end_decided = false;
 
-// Writes all of it, retrying partial writes; on a failure the rest is lost.
-void write_all(HANDLE handle, const char* data, std::size_t size) {
+// Writes all of it, retrying partial writes; on a failure the rest is lost
+// and the error returned.
+DWORD write_all(HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(size, kMostPerWrite));
     DWORD written = 0;
-    if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0)
-      return;
+    if (!WriteFile(handle, data, chunk, &written, nullptr))
+      return GetLastError();
+    if (written == 0)
+      return ERROR_WRITE_FAULT;
     data += written;
     size -= written;
   }
+  return ERROR_SUCCESS;
 }
 
+bool reader_is_gone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+         error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// Called with the lock held.
 void write_stdout(const char* data, std::size_t size) {
-  write_all(output_handle, data, size);
+  if (reader_is_gone(write_all(output_handle, data, size)) && !end_decided)
+    ExitProcess(0);
 }
 
 // The lock is never left: whoever comes next waits for the process to end.
 [[noreturn]] void die(int signal) {
   EnterCriticalSection(&output_lock);
+  end_decided = true;
   output.write_out();
   char text[kNoticeCapacity];
   output.write(format_notice(signal, text));
@@ -267,6 +287,7 @@ void exit(int status) {
 
 void fail(std::initializer_list<std::string_view> message, int status) {
   EnterCriticalSection(&output_lock);
+  end_decided = true;
   output.write_out();
   deliver_pending_signal();
   write_error_line(message);

@@ -1,6 +1,7 @@
 // osklet interrupted by Ctrl-C or abort at random moments while it writes
 // tens of megabytes into a pipe or a file: every run must leave a prefix of
-// the uninterrupted output, then the notice, status 1 and an empty stderr.
+// the uninterrupted output that ends with a whole line, then the notice,
+// status 1 and an empty stderr.
 // INTERRUPT_SEED replays a run's choices.
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "tests/support/interrupt_trials.h"
 #include "tests/support/subprocess.h"
@@ -48,6 +50,12 @@ std::string heavy_diagnostics() {
   return text;
 }
 
+// Each diagnostic line is one output operation, so the notice only ever
+// follows a whole line.
+bool after_a_whole_line(std::string_view before) {
+  return before.empty() || before.back() == '\n';
+}
+
 class OskletInterrupts : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -82,7 +90,8 @@ class OskletInterrupts : public testing::Test {
       int fd = -1;
       const Trial trial = run_one(osklet(fd), attempt);
       close(fd);
-      const std::string fault = interrupt_trials::check(trial, *full_, tally);
+      const std::string fault =
+          interrupt_trials::check(trial, *full_, tally, after_a_whole_line);
       if (!fault.empty() && tally.faulty <= 5)
         ADD_FAILURE() << "trial " << attempt << ": " << fault;
     }

@@ -198,7 +198,8 @@ TEST(Osklet, TerminationAndHangUpKeepTheirDefaultAction) {
     Child child({{"osklet"}, OSKLET_PATH});
     const std::string part = "a  b\n";
     ASSERT_EQ(write(child.in(), part.data(), part.size()), 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // It holds the line's diagnostic and waits for more.
+    ASSERT_TRUE(subprocess::wait_until_asleep(child.pid()));
     kill(child.pid(), signal);
     const subprocess::Result r = child.finish();
     EXPECT_EQ(r.signal, signal);

@@ -56,6 +56,24 @@ TEST(Frame, WriteFailuresAreSilentAndLeaveStatusZero) {
   close(reader_gone[1]);
 }
 
+// A reader that is gone ends a run that would write forever: at once,
+// silently, with status 0.
+TEST(Frame, AReaderThatIsGoneEndsTheRun) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  Options options = fixture("all", 0);
+  options.out = pipe_fds[1];
+  Child child(options);
+  close(pipe_fds[1]);
+  ASSERT_NE(subprocess::read_some(pipe_fds[0], 5000), "");
+  close(pipe_fds[0]);
+  subprocess::wait_until_ended(child.pid());
+  const subprocess::Result r = child.finish();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 // A terminal gets each piece at once; a pipe gets it when the run ends.
 TEST(Frame, OnlyACharacterDeviceIsUnbuffered) {
   int master = -1;

@@ -11,15 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sanitizers.h"
 #include "tests/support/subprocess.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TOOLS_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOOLS_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -238,4 +238,13 @@ bool wait_until_asleep(pid_t pid) {
   return state == 'S';
 }
 
+void wait_until_ended(pid_t pid) {
+  poll_until(
+      [&] {
+        const char state = process_state(pid);
+        return state == 'Z' || state == 0;
+      },
+      "the process to end");
+}
+
 }  // namespace subprocess

@@ -105,4 +105,8 @@ void poll_until(Condition done, const char* what) {
 // or a write that cannot go on). False when it ended first.
 bool wait_until_asleep(pid_t pid);
 
+// Waits until the process has ended (and waits to be reaped); throws after
+// ten seconds.
+void wait_until_ended(pid_t pid);
+
 }  // namespace subprocess

@@ -54,6 +54,24 @@ TEST(WindowsFrame, WriteFailuresAreSilentAndLeaveStatusZero) {
   close(reader_gone[1]);
 }
 
+// A reader that is gone ends a run that would write forever: at once,
+// silently, with status 0.
+TEST(WindowsFrame, AReaderThatIsGoneEndsTheRun) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  Options options = wine({FRAME_FIXTURE_EXE, "all", "0"});
+  options.out = pipe_fds[1];
+  Child child(options);
+  close(pipe_fds[1]);
+  ASSERT_NE(subprocess::read_some(pipe_fds[0], 20000), "");
+  close(pipe_fds[0]);
+  subprocess::wait_until_ended(child.pid());
+  const Result r = child.finish();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 // A console gets each piece at once; a pipe gets it when the run ends.
 TEST(WindowsFrame, OnlyACharacterDeviceIsUnbuffered) {
   int master = -1;

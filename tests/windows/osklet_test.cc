@@ -124,6 +124,36 @@ TEST(WindowsOsklet, AReadErrorIsReportedWithStatusTwo) {
   EXPECT_EQ(r.status, 2);
 }
 
+// A reader that leaves early ends the run at its next write: status 0,
+// nothing on stderr, and the rest of the input is never read.
+TEST(WindowsOsklet, AReaderThatLeavesEarlyEndsTheRun) {
+  std::string big;
+  for (int i = 0; i < 100000; ++i)
+    big += "a  b\n";
+  const std::string path = subprocess::temp_file("big.e", big);
+  const int in = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  Options options = wine({OSKLET_EXE});
+  options.in = in;
+  options.out = pipe_fds[1];
+  Child child(options);
+  close(pipe_fds[1]);
+  EXPECT_EQ(subprocess::read_some(pipe_fds[0], 20000).rfind("-:1:3:", 0), 0u);
+  close(pipe_fds[0]);
+  subprocess::wait_until_ended(child.pid());
+  const Result r = child.finish();
+  // osklet's stdin shares the file offset of `in`: how far it read.
+  const off_t read_to = lseek(in, 0, SEEK_CUR);
+  close(in);
+  unlink(path.c_str());
+  EXPECT_LT(read_to, static_cast<off_t>(big.size()) / 4);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 // osklet has found faults and waits for more input: Ctrl-C writes out what
 // it found before the notice; any other event ends it without either.
 TEST(WindowsOsklet, AnswersCtrlCOnlyAndLeavesTheOtherEventsTheirDefault) {
