@@ -2,8 +2,8 @@
 # and shows them on the bundled sample (a compiler and CMake are all it
 # needs); `make check` builds and runs every test (CTEST_FLAGS="-LE slow"
 # leaves out the ones that push gigabytes); `make bench` times the tools
-# against their floors; `make fuzz` builds the fuzz targets with clang and
-# runs each for FUZZ_SECONDS.
+# and osklet-files on trees against their floors; `make fuzz` builds the
+# fuzz targets with clang and runs each for FUZZ_SECONDS.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -13,7 +13,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
 # The programs `make demo` shows; a new one joins the list and the recipe.
-DEMO_TARGETS = vantrel osklet
+DEMO_TARGETS = vantrel osklet osklet-files
 
 .PHONY: all configure build demo check bench fuzz clean
 
@@ -35,6 +35,9 @@ demo: configure
 	@echo
 	@echo '$$ osklet < samples/button_command.e'
 	@$(BUILD)/checker/osklet < samples/button_command.e
+	@echo
+	@echo '$$ osklet-files samples; echo $$?'
+	@$(BUILD)/osklet-files/osklet-files samples; echo $$?
 
 check: configure
 	@if [ -f $(BUILD)/tests-not-configured.txt ]; then \
@@ -53,8 +56,8 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Timings of both tools against their floors; BENCH_FLAGS="--size 1" for a
-# quick look.
+# Timings of the tools against their floors, and of osklet-files on trees;
+# BENCH_FLAGS="--size 1" for a quick look.
 bench: build
 	bench/run --build $(BUILD) $(BENCH_FLAGS)
 

@@ -1,6 +1,8 @@
-/* Writes a deterministic benchmark input for osklet on standard output.
+/* Writes a deterministic benchmark input for osklet on standard output,
+ * or a tree of class files for osklet-files.
  *
  *   corpus KIND SEED BYTES
+ *   corpus tree SEED FILES DIR
  *
  * KIND is one of
  *   real   Eiffel-like classes, tab-indented, with the faults people make:
@@ -8,15 +10,20 @@
  *          comment, lines indented with spaces;
  *   clean  the same kind of text without a single fault;
  *   dense  lines of spaces only: a fault at every column but the first;
- *   line   one line of BYTES bytes (words and single spaces), no LF.
- * The same SEED and BYTES give the same bytes on every platform. The output
- * stops at a line end at or after BYTES bytes (exactly BYTES for "line").
+ *   line   one line of BYTES bytes (words and single spaces), no LF;
+ *   tree   FILES class files of "real" text, 0.8 to 30 KB each (about 13 KB
+ *          on average), in nested folders under DIR, which it makes.
+ * The same SEED and BYTES (or FILES) give the same bytes on every platform.
+ * The output stops at a line end at or after BYTES bytes (exactly BYTES for
+ * "line"), a file of the tree at or after its size.
  */
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 static uint64_t rng_state;
 
@@ -239,9 +246,96 @@ static int write_long_line(unsigned long long size) {
   return 1;
 }
 
+#define MAX_FOLDERS 4096
+#define FOLDER_DEPTH 4
+
+static int make_folder(const char *path) {
+#ifdef _WIN32
+  const int made = mkdir(path) == 0;
+#else
+  const int made = mkdir(path, 0755) == 0;
+#endif
+  if (made || errno == EEXIST)
+    return 1;
+  fprintf(stderr, "corpus: cannot make %s: %s\n", path, strerror(errno));
+  return 0;
+}
+
+/* Appends a lower-case class name to `path`. */
+static void append_class_name(char *path) {
+  length = 0;
+  put_class_name();
+  size_t at = strlen(path);
+  for (size_t i = 0; i < length; ++i)
+    path[at++] = (char)(line[i] >= 'A' && line[i] <= 'Z' ? line[i] + 32
+                                                          : line[i]);
+  path[at] = 0;
+}
+
+/* FILES class files in folders nested up to FOLDER_DEPTH deep, a new folder
+ * now and then beside or below one already made. */
+static int write_tree(unsigned long long files, const char *top) {
+  static char folders[MAX_FOLDERS][512];
+  static unsigned depths[MAX_FOLDERS];
+  unsigned count = 1;
+  if (strlen(top) > 200 || !make_folder(top))
+    return 0;
+  strcpy(folders[0], top);
+  depths[0] = 0;
+  for (unsigned long long n = 0; n < files; ++n) {
+    if (count < MAX_FOLDERS && chance(40)) {
+      unsigned parent = below(count);
+      if (depths[parent] == FOLDER_DEPTH)
+        parent = 0;
+      const size_t n = strlen(folders[parent]);
+      memcpy(folders[count], folders[parent], n);
+      folders[count][n] = '/';
+      folders[count][n + 1] = 0;
+      append_class_name(folders[count]);
+      snprintf(folders[count] + strlen(folders[count]), 16, "_%u", count);
+      depths[count] = depths[parent] + 1;
+      if (!make_folder(folders[count]))
+        return 0;
+      ++count;
+    }
+    char path[1024];
+    snprintf(path, sizeof path, "%s/", folders[below(count)]);
+    append_class_name(path);
+    snprintf(path + strlen(path), 32, "_%llu.e", n);
+    /* Sizes from 800 bytes to 30 KB, small ones more often. */
+    const unsigned long long u = below(29201);
+    const unsigned long long size = 800 + (u + u * u / 29200) / 2;
+    FILE *f = fopen(path, "wb");
+    if (f == NULL) {
+      fprintf(stderr, "corpus: cannot write %s: %s\n", path, strerror(errno));
+      return 0;
+    }
+    unsigned long long written = 0;
+    unsigned state = 0;
+    while (written < size) {
+      make_source_line(1, &state);
+      put_char('\n');
+      if (fwrite(line, 1, length, f) != length)
+        break;
+      written += length;
+    }
+    if (fclose(f) != 0 || written < size) {
+      fprintf(stderr, "corpus: cannot write %s\n", path);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int main(int argc, char **argv) {
+  if (argc == 5 && strcmp(argv[1], "tree") == 0) {
+    rng_state = strtoull(argv[2], NULL, 10);
+    return write_tree(strtoull(argv[3], NULL, 10), argv[4]) ? 0 : 1;
+  }
   if (argc != 4) {
-    fputs("usage: corpus real|clean|dense|line SEED BYTES\n", stderr);
+    fputs("usage: corpus real|clean|dense|line SEED BYTES\n"
+          "       corpus tree SEED FILES DIR\n",
+          stderr);
     return 2;
   }
   const char *kind = argv[1];

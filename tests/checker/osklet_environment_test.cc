@@ -5,10 +5,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,45 +19,14 @@
 #include "tests/support/reference_check.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/subprocess.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
 using subprocess::Child;
+using terminal::Terminal;
 
 const std::string kTab = "tab(s) not at the beginning of line";
-
-// A pty with echo off, so that what is typed at the master only reaches
-// the slave; canonical mode, so that the slave reads whole typed lines.
-struct Terminal {
-  Terminal() {
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-      ADD_FAILURE() << "openpty";
-    // Only the slave, as the child's stdin, may reach the child: a master
-    // it held would keep the terminal from hanging up.
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    termios mode;
-    tcgetattr(slave, &mode);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(slave, TCSANOW, &mode);
-  }
-  ~Terminal() {
-    close_slave();
-    if (master >= 0)
-      close(master);
-  }
-  void type(const std::string& keys) const {
-    // Fails once osklet has ended and the slave is closed; that is fine.
-    [[maybe_unused]] const ssize_t n = write(master, keys.data(), keys.size());
-  }
-  void close_slave() {
-    if (slave >= 0)
-      close(slave);
-    slave = -1;
-  }
-  int master = -1;
-  int slave = -1;
-};
 
 // `osklet < big | head -1`: head leaves after one line while osklet has
 // megabytes left to write. The first write after that ends the run,

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -16,24 +15,9 @@
 namespace {
 
 using subprocess::Child;
+using subprocess::write_repeated;
 
 constexpr std::int64_t kMax32 = 2147483647;
-
-// Writes `count` copies of `byte` into fd, in large pieces; false when the
-// reader went away first.
-bool write_repeated(int fd, char byte, std::int64_t count) {
-  static char block[1 << 16];
-  std::fill(std::begin(block), std::end(block), byte);
-  while (count > 0) {
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof block));
-    const ssize_t w = write(fd, block, n);
-    if (w <= 0)
-      return false;
-    count -= w;
-  }
-  return true;
-}
 
 bool write_text(int fd, const std::string& text) {
   return write(fd, text.data(), text.size()) ==

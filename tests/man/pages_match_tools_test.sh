@@ -1,10 +1,12 @@
 #!/bin/bash
 # The pages, rendered as text the way the Windows package gets them, show
-# the tools' own texts: each usage line, osklet's two messages, and the
-# class text of vantrel's example.
+# the tools' own texts: each usage line, osklet's two messages, the class
+# text of vantrel's example, and osklet-files' pointer to --help and its
+# own message.
 # usage: pages_match_tools_test.sh CMAKE GROFF RENDER_SCRIPT MAN_DIR OSKLET VANTREL
+#        OSKLET_FILES
 set -u
-cmake=$1 groff=$2 render=$3 man_dir=$4 osklet=$5 vantrel=$6
+cmake=$1 groff=$2 render=$3 man_dir=$4 osklet=$5 vantrel=$6 osklet_files=$7
 work=$(mktemp -d "$PWD/pages.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -47,10 +49,14 @@ expect_phrases() {
 }
 
 render osklet
+render osklet-files
 render vantrel
 
 expect_lines osklet < <("$osklet" x)
 expect_phrases osklet < <(printf 'a\tb  c\n' | "$osklet" | cut -d: -f4-)
+expect_lines osklet-files < <("$osklet_files" --help | sed -n "1,2s/^ *//p")
+expect_lines osklet-files < <("$osklet_files" -x 2>&1 | sed -n 2p)
+expect_phrases osklet-files < <(printf '%s\0' - | "$osklet_files" --files0-from=- 2>&1 | cut -d: -f3- | sed 's/^ //')
 expect_lines vantrel < <("$vantrel")
 expect_lines vantrel < <("$vantrel" close_Command main_window Close_Window)
 

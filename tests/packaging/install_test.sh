@@ -17,7 +17,7 @@ if ! diff <(printf '%s\n' "$@" | sort) \
 fi
 for file in "$@"; do
   case $file in
-    */osklet|*/vantrel|*.exe|*/pre-commit)
+    */osklet|*/vantrel|*/osklet-files|*.exe|*/pre-commit)
       [ -x "$prefix/$file" ] || { echo "$file is not executable"; status=1; } ;;
     *.1|*.1.gz)
       # zcat -f reads a page whether it is gzipped or not.

@@ -178,6 +178,20 @@ Result run(std::vector<std::string> argv, std::string_view input) {
   return child.communicate(input);
 }
 
+bool write_repeated(int fd, char byte, std::int64_t count) {
+  char block[1 << 16];
+  std::fill(std::begin(block), std::end(block), byte);
+  while (count > 0) {
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof block));
+    const ssize_t w = write(fd, block, n);
+    if (w <= 0)
+      return false;
+    count -= w;
+  }
+  return true;
+}
+
 std::string read_some(int fd, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};
   if (::poll(&p, 1, timeout_ms) <= 0)

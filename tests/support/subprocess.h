@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ class Child {
 
 // Runs argv with `input` on a pipe to its stdin.
 Result run(std::vector<std::string> argv, std::string_view input = {});
+
+// Writes `count` copies of `byte` into fd, in large pieces; false when the
+// reader went away first.
+bool write_repeated(int fd, char byte, std::int64_t count);
 
 // Reads whatever is available on fd within timeout_ms; "" at the end.
 std::string read_some(int fd, int timeout_ms);

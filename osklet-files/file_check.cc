@@ -1,0 +1,66 @@
+#include "osklet-files/file_check.h"
+
+#include "checker/check_stream.h"
+#include "checker/checker_state.h"
+#include "checker/input_stream.h"
+#include "osklet-files/file_source.h"
+
+namespace osklet_files {
+
+checker::LineBuffer* LineHolder::get() {
+  if (line_.has_value() &&
+      (line_->failure() != checker::LineBuffer::Failure::none ||
+       line_->capacity() > kKeptCapacity))
+    line_.reset();
+  if (!line_.has_value()) {
+    line_.emplace();
+    if (!line_->create()) {
+      line_.reset();
+      return nullptr;
+    }
+  }
+  return &*line_;
+}
+
+Failure check_item(const Item& item, LineHolder& holder,
+                   checker::DiagnosticOutput& out) {
+  Failure failure;
+  FileSource file;
+  if (item.kind == Item::Kind::standard_input) {
+    file.use_standard_input();
+  } else if (const int error = file.open(item.name, item.walked);
+             error != 0) {
+    failure.kind = Failure::Kind::error;
+    failure.error = error;
+    return failure;
+  }
+  checker::LineBuffer* line = holder.get();
+  if (line == nullptr) {
+    failure.kind = Failure::Kind::no_memory;
+    failure.line = 1;
+    return failure;
+  }
+  // A terminal is read by its rules, as osklet reads one.
+  checker::InputStream input(file.is_character_device(), file.source());
+  checker::CheckerState state;
+  const checker::StreamEnd end = checker::check_stream(state, input, *line, out);
+  switch (end.reason) {
+    case checker::StreamEnd::Reason::end_of_input:
+      break;
+    case checker::StreamEnd::Reason::read_error:
+      failure.kind = Failure::Kind::error;
+      failure.error = end.error;
+      break;
+    case checker::StreamEnd::Reason::line_too_long:
+      failure.kind = Failure::Kind::line_too_long;
+      failure.line = state.line_number;
+      break;
+    case checker::StreamEnd::Reason::no_memory:
+      failure.kind = Failure::Kind::no_memory;
+      failure.line = state.line_number;
+      break;
+  }
+  return failure;
+}
+
+}  // namespace osklet_files

@@ -1,0 +1,98 @@
+#include "osklet-files/options.h"
+
+#include <charconv>
+
+namespace osklet_files {
+
+const std::string_view kUsage =
+    "usage: osklet-files [-j N | --jobs=N] [--files0-from=FILE] [--] "
+    "[PATH...]\n"
+    "       osklet-files --help | --version\n"
+    "\n"
+    "Checks the layout of Eiffel source files as osklet does, the file's\n"
+    "name in front of each diagnostic line. A PATH that is a directory is\n"
+    "walked for files whose names end in .e; with no PATH, the current\n"
+    "directory is. \"-\" is standard input.\n"
+    "\n"
+    "  -j N, --jobs=N       check with N workers (default: one for each\n"
+    "                       processor); the output is the same for any N\n"
+    "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
+    "                       each ended by a NUL byte\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "Exit status: 0 no fault found, 1 some file has a fault, 2 something\n"
+    "could not be checked or the command line is wrong.\n";
+
+namespace {
+
+// The number of -j or --jobs, or an error.
+bool take_jobs(std::string_view text, std::string_view option, int& jobs,
+               std::string& error) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, failed] = std::from_chars(text.data(), end, value);
+  if (text.empty() || failed != std::errc() || at != end || value < 1 ||
+      value > kMostJobs) {
+    error = std::string(option) + " takes a number of jobs from 1 to " +
+            std::to_string(kMostJobs) + ", not '" + std::string(text) + "'";
+    return false;
+  }
+  jobs = value;
+  return true;
+}
+
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+}  // namespace
+
+ParsedOptions parse_options(std::span<const std::string_view> arguments) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  std::string& error = parsed.error;
+  bool only_paths = false;
+  // The value of an option given as the next argument, or a complaint.
+  auto next_value = [&](std::size_t& i, std::string_view option,
+                        std::string_view what) -> const std::string_view* {
+    if (i + 1 < arguments.size())
+      return &arguments[++i];
+    error = std::string(option) + " needs " + std::string(what);
+    return nullptr;
+  };
+  for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
+    const std::string_view a = arguments[i];
+    if (only_paths || a == "-" || !starts_with(a, "-")) {
+      o.paths.push_back(a);
+    } else if (a == "--") {
+      only_paths = true;
+    } else if (a == "--help") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "-j" || a == "--jobs") {
+      if (const std::string_view* value = next_value(i, a, "a number of jobs"))
+        take_jobs(*value, a, o.jobs, error);
+    } else if (starts_with(a, "--jobs=")) {
+      take_jobs(a.substr(7), "--jobs", o.jobs, error);
+    } else if (starts_with(a, "-j") && !starts_with(a, "--")) {
+      take_jobs(a.substr(2), "-j", o.jobs, error);
+    } else if (a == "--files0-from") {
+      if (const std::string_view* value = next_value(i, a, "a file")) {
+        o.names_from_file = true;
+        o.names_file = *value;
+      }
+    } else if (starts_with(a, "--files0-from=")) {
+      o.names_from_file = true;
+      o.names_file = a.substr(14);
+    } else {
+      error = std::string(a) + " is not an option";
+    }
+  }
+  if (error.empty() && o.names_from_file && !o.paths.empty())
+    error = "PATHs and --files0-from cannot be given together";
+  return parsed;
+}
+
+}  // namespace osklet_files

@@ -1,0 +1,35 @@
+// osklet-files' command line: the options, the PATHs, and what a wrong one
+// is told.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace osklet_files {
+
+inline constexpr int kMostJobs = 1024;
+
+struct Options {
+  int jobs = 0;  // 0: one for each processor
+  bool help = false;
+  bool version = false;
+  bool names_from_file = false;
+  std::string_view names_file;  // --files0-from's FILE; "-": standard input
+  std::vector<std::string_view> paths;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // the one-line complaint; empty when all is well
+};
+
+// Reads the arguments after the program name. Options may stand anywhere
+// before "--"; after it every argument is a PATH. "-" alone is a PATH.
+ParsedOptions parse_options(std::span<const std::string_view> arguments);
+
+// The text of --help.
+extern const std::string_view kUsage;
+
+}  // namespace osklet_files

@@ -1,0 +1,94 @@
+#include "osklet-files/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using osklet_files::parse_options;
+using osklet_files::ParsedOptions;
+
+ParsedOptions parse(std::vector<std::string_view> arguments) {
+  return parse_options(arguments);
+}
+
+TEST(Options, TakesEveryFormOfTheOptions) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    int jobs;
+    std::vector<std::string_view> paths;
+  };
+  const Case cases[] = {
+      {{}, 0, {}},
+      {{"src", "-"}, 0, {"src", "-"}},
+      {{"-j", "4", "src"}, 4, {"src"}},
+      {{"-j12"}, 12, {}},
+      {{"--jobs=3", "a.e"}, 3, {"a.e"}},
+      {{"--jobs", "007"}, 7, {}},
+      {{"a", "-j", "2", "b"}, 2, {"a", "b"}},  // options between PATHs
+      {{"-j1", "-j", "1024"}, 1024, {}},       // the last one counts
+      {{"--", "-j", "--help", "-"}, 0, {"-j", "--help", "-"}},
+      {{"-j", "2", "--", "--"}, 2, {"--"}},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions p = parse(c.arguments);
+    EXPECT_EQ(p.error, "") << c.arguments.size();
+    EXPECT_EQ(p.options.jobs, c.jobs);
+    EXPECT_EQ(p.options.paths, c.paths);
+    EXPECT_FALSE(p.options.names_from_file);
+    EXPECT_FALSE(p.options.help);
+    EXPECT_FALSE(p.options.version);
+  }
+}
+
+TEST(Options, TakesTheListOfNamesHelpAndVersion) {
+  ParsedOptions p = parse({"--files0-from=list", "-j", "2"});
+  EXPECT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.names_from_file);
+  EXPECT_EQ(p.options.names_file, "list");
+  p = parse({"--files0-from", "-"});
+  EXPECT_EQ(p.options.names_file, "-");
+  p = parse({"--files0-from="});
+  EXPECT_TRUE(p.options.names_from_file);
+  EXPECT_EQ(p.options.names_file, "");
+  p = parse({"--version", "x", "--help"});
+  EXPECT_TRUE(p.options.help);
+  EXPECT_TRUE(p.options.version);
+}
+
+TEST(Options, RefusesWhatIsWrongWithOneLine) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  };
+  const std::string range = " takes a number of jobs from 1 to 1024, not '";
+  const Case cases[] = {
+      {{"-x"}, "-x is not an option"},
+      {{"a", "--jobz=2"}, "--jobz=2 is not an option"},
+      {{"--help=yes"}, "--help=yes is not an option"},
+      {{"-J", "2"}, "-J is not an option"},
+      {{"-j"}, "-j needs a number of jobs"},
+      {{"--jobs"}, "--jobs needs a number of jobs"},
+      {{"--files0-from"}, "--files0-from needs a file"},
+      {{"-j", "0"}, "-j" + range + "0'"},
+      {{"-j0"}, "-j" + range + "0'"},
+      {{"-j", "x"}, "-j" + range + "x'"},
+      {{"-j", ""}, "-j" + range + "'"},
+      {{"-j", "-1"}, "-j" + range + "-1'"},
+      {{"-j", "+2"}, "-j" + range + "+2'"},
+      {{"-j", "2x"}, "-j" + range + "2x'"},
+      {{"-j", "1025"}, "-j" + range + "1025'"},
+      {{"--jobs=99999999999999999999"},
+       "--jobs" + range + "99999999999999999999'"},
+      {{"--jobs="}, "--jobs" + range + "'"},
+      {{"--files0-from=l", "a"},
+       "PATHs and --files0-from cannot be given together"},
+      {{"-j", "x", "-y"}, "-j" + range + "x'"},  // the first complaint
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parse(c.arguments).error, c.error);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/frame.h"
+#include "osklet-files/standard_output.h"
+
+namespace osklet_files::platform_streams {
+
+namespace {
+
+// A console takes only so much in one WriteFile; pipes and files do not
+// mind the smaller pieces.
+constexpr DWORD kMostPerWrite = 16384;
+
+// Writes all of it: 0, or the error of the write that failed.
+DWORD write_all(HANDLE handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(size, kMostPerWrite));
+    DWORD written = 0;
+    if (!WriteFile(handle, data, chunk, &written, nullptr))
+      return GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+    if (written == 0)
+      return ERROR_WRITE_FAULT;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void prepare() {}
+
+bool output_is_character_device() {
+  return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+}
+
+bool text_mode() { return true; }
+
+void write_output(const char* data, std::size_t size) {
+  const DWORD error = write_all(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+  if (error == 0)
+    return;
+  // The reader of a pipe went away: the end, as SIGPIPE is elsewhere.
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
+    ExitProcess(2);
+  const std::string line = std::string("osklet-files: write error: ") +
+                           std::string(frame::error_text(static_cast<int>(error))) +
+                           "\r\n";
+  write_all(GetStdHandle(STD_ERROR_HANDLE), line.data(), line.size());
+  ExitProcess(2);
+}
+
+void write_error(const char* data, std::size_t size) {
+  write_all(GetStdHandle(STD_ERROR_HANDLE), data, size);
+}
+
+}  // namespace osklet_files::platform_streams

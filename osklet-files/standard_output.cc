@@ -1,0 +1,34 @@
+#include "osklet-files/standard_output.h"
+
+#include <string>
+
+namespace osklet_files {
+
+void StandardOutput::start() {
+  platform_streams::prepare();
+  interactive_ = platform_streams::output_is_character_device();
+  text_mode_ = platform_streams::text_mode();
+  buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);
+}
+
+void StandardOutput::write(std::string_view bytes) {
+  // A piece of a block or more goes out as it is, in one write, unless
+  // its line ends need translating.
+  if (!text_mode_ && bytes.size() >= frame::OutputBuffer::kCapacity) {
+    buffer_.write_out();
+    platform_streams::write_output(bytes.data(), bytes.size());
+    return;
+  }
+  buffer_.write(bytes);
+}
+
+void StandardOutput::error_line(std::initializer_list<std::string_view> pieces) {
+  flush();
+  std::string line;
+  for (std::string_view piece : pieces)
+    line += piece;
+  line += text_mode_ ? "\r\n" : "\n";
+  platform_streams::write_error(line.data(), line.size());
+}
+
+}  // namespace osklet_files

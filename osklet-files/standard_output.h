@@ -1,0 +1,57 @@
+// osklet-files' standard output and standard error. Only one thread writes
+// at a time: the one whose file is next in the output (ordered_output.h).
+// Output passes the frame's buffer, so its blocks and line ends are those
+// of the other tools: 4096-byte blocks to a file or pipe, each piece at
+// once to a character device, each LF as CR LF on Windows.
+//
+// A failed write ends the process at once: "osklet-files: write error:
+// REASON" on standard error, status 2. A reader that goes away ends it by
+// SIGPIPE's default action, as it ends any filter (Windows, which has no
+// such signal: silently, status 2). One header; the platform half is
+// standard_output-posix.cc or standard_output-win32.cc.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "common/output_buffer.h"
+
+namespace osklet_files {
+
+class StandardOutput {
+ public:
+  // Attaches the streams. Call it before any thread but the first starts:
+  // on POSIX it gives SIGPIPE its default action, unblocked.
+  void start();
+
+  // Standard output is a character device, which gets every piece at once.
+  bool interactive() const { return interactive_; }
+
+  void write(std::string_view bytes);
+  // Hands on what the buffer holds.
+  void flush() { buffer_.write_out(); }
+  // One line on standard error, the line end added, after what standard
+  // output holds.
+  void error_line(std::initializer_list<std::string_view> pieces);
+
+ private:
+  frame::OutputBuffer buffer_;
+  bool interactive_ = false;
+  bool text_mode_ = false;
+};
+
+// The platform half.
+namespace platform_streams {
+
+// Gives SIGPIPE its default action; false where there is no such signal.
+void prepare();
+bool output_is_character_device();
+bool text_mode();  // each LF leaves as CR LF
+// Writes all of it to standard output, or ends the process as above.
+void write_output(const char* data, std::size_t size);
+// Writes all of it to standard error; a failure loses it.
+void write_error(const char* data, std::size_t size);
+
+}  // namespace platform_streams
+
+}  // namespace osklet_files

@@ -1,0 +1,73 @@
+// The few thread tools the workers need: a mutex, a condition to wait on,
+// starting the workers and the number of processors. One header; the
+// platform half is threads-posix.cc or threads-win32.cc (MinGW-w64's win32
+// thread model has no std::thread or std::mutex).
+#pragma once
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
+namespace osklet_files {
+
+class Mutex {
+ public:
+  Mutex();
+  ~Mutex();
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+
+  void lock();
+  void unlock();
+
+ private:
+  friend class Condition;
+#if defined(_WIN32)
+  void* lock_ = nullptr;  // an SRWLOCK: one pointer, all zero when free
+#else
+  pthread_mutex_t lock_;
+#endif
+};
+
+// Holds a mutex for a scope.
+class Locked {
+ public:
+  explicit Locked(Mutex& mutex) : mutex_(mutex) { mutex_.lock(); }
+  ~Locked() { mutex_.unlock(); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  Mutex& mutex_;
+};
+
+class Condition {
+ public:
+  Condition();
+  ~Condition();
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+
+  // Called with `mutex` held; gives it up while waiting and holds it again
+  // on return. It may return without a notice: wait in a loop.
+  void wait(Mutex& mutex);
+  void notify_one();
+  void notify_all();
+
+ private:
+#if defined(_WIN32)
+  void* variable_ = nullptr;  // a CONDITION_VARIABLE, likewise
+#else
+  pthread_cond_t variable_;
+#endif
+};
+
+// Runs `work(context)` on `count` threads, the calling thread one of them,
+// and returns when all have returned. When the system starts fewer, those
+// that started do the work.
+void run_on_threads(int count, void (*work)(void*), void* context);
+
+// The number of processors this process may run on, at least 1.
+int processor_count();
+
+}  // namespace osklet_files

@@ -1,0 +1,97 @@
+// osklet-files.exe end to end under Wine: a small tree walked with '\'
+// between the names, the same diagnostics as on POSIX with CR LF line
+// ends, standard input, a list of names, and the exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/reference_check.h"
+#include "tests/support/temp_tree.h"
+#include "tests/windows/wine_support.h"
+
+namespace {
+
+using subprocess::Child;
+using subprocess::Result;
+using wine_support::crlf;
+using wine_support::wine;
+using wine_support::windows_path;
+
+Result run_files(std::vector<std::string> arguments,
+                 std::string_view input = {}) {
+  arguments.insert(arguments.begin(), OSKLET_FILES_EXE);
+  Child child(wine(arguments));
+  return child.communicate(input);
+}
+
+// reference_check's lines for `text`, named `name` instead of "-".
+std::string named(const std::string& name, const std::string& text) {
+  const std::string lines = reference_check::file_diagnostics(text);
+  std::string out;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at) + 1;
+    out += name + lines.substr(at + 1, end - at - 1);
+    at = end;
+  }
+  return out;
+}
+
+const std::string kFaulty = "class\tA\r\n  x -- y  z\r\n";
+const std::string kOther = "a  b\n\x1a  c\n";
+
+TEST(WindowsOskletFiles, WalksATreeWithBackslashesAndCrLf) {
+  temp_tree::Tree tree;
+  tree.folder("a");
+  tree.file("a/x.e", kFaulty);
+  tree.file("a.e", kOther);
+  tree.file("B.e", kFaulty);
+  tree.file("notes.txt", kFaulty);
+  tree.file(".hidden.e", kFaulty);
+  const std::string root = windows_path(tree.root());
+  const std::string expected = crlf(named(root + "\\B.e", kFaulty) +
+                                    named(root + "\\a\\x.e", kFaulty) +
+                                    named(root + "\\a.e", kOther));
+  for (const char* jobs : {"1", "3"}) {
+    const Result r = run_files({"-j", jobs, root});
+    EXPECT_EQ(r.out, expected) << "-j " << jobs;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+  }
+  // A PATH that ends in a separator gets none added.
+  const Result r = run_files({root + "\\a\\"});
+  EXPECT_EQ(r.out, crlf(named(root + "\\a\\x.e", kFaulty)));
+}
+
+TEST(WindowsOskletFiles, ReadsStandardInputAndAListOfNames) {
+  temp_tree::Tree tree;
+  tree.file("sp ace.e", kFaulty);
+  Result r = run_files({"-"}, kFaulty);
+  EXPECT_EQ(r.out, crlf(reference_check::file_diagnostics(kFaulty)));
+  EXPECT_EQ(r.status, 1);
+  const std::string name = windows_path(tree.at("sp ace.e"));
+  r = run_files({"--files0-from=-"}, name + '\0');
+  EXPECT_EQ(r.out, crlf(named(name, kFaulty)));
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(WindowsOskletFiles, StatusesAndMessagesEndInCrLf) {
+  temp_tree::Tree tree;
+  tree.file("clean.e", "class A\r\n");
+  Result r = run_files({windows_path(tree.at("clean.e"))});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  const std::string none = windows_path(tree.at("none.e"));
+  r = run_files({none, windows_path(tree.at("clean.e"))});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("osklet-files: " + none + ": ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - 2), "\r\n");
+  EXPECT_EQ(r.status, 2);
+  r = run_files({"-j", "0"});
+  EXPECT_EQ(r.err, crlf("osklet-files: -j takes a number of jobs from 1 to "
+                        "1024, not '0'\nSee osklet-files --help.\n"));
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
