@@ -10,5 +10,5 @@ execute_process(
 if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
   message(FATAL_ERROR "groff failed on ${PAGE} (${status}):\n${errors}")
 endif()
-string(REPLACE "\n" "\r\n" text "${text}")
-file(WRITE ${TEXT} "${text}")
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/write_crlf.cmake)
+write_crlf(${TEXT} "${text}")

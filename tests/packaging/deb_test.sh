@@ -1,6 +1,7 @@
 #!/bin/bash
 # `cpack -G DEB` makes one .deb whose control fields are filled in, which
-# holds exactly the listed files under /usr, and whose tools run.
+# holds exactly the listed files under /usr, whose changelog is of its
+# version, whose copyright file is machine-readable, and whose tools run.
 # usage: deb_test.sh CPACK CPACK_CONFIG NAME VERSION FILE...
 set -u
 cpack=$1 config=$2 name=$3 version=$4
@@ -37,6 +38,17 @@ if ! diff <(printf './usr/%s\n' "$@" | sort) \
 fi
 
 dpkg-deb -x "$deb" "$work/root" || exit 1
+doc=$work/root/usr/share/doc/$name
+first=$(zcat "$doc/changelog.gz" | head -n 1)
+case $first in
+  "$name ($version) "*) ;;
+  *) echo "the changelog's first entry is not $name $version: $first"; status=1 ;;
+esac
+first=$(head -n 1 "$doc/copyright")
+case $first in
+  Format:\ https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/) ;;
+  *) echo "the copyright file is not machine-readable: $first"; status=1 ;;
+esac
 found=$(printf 'a  b\n' | "$work/root/usr/bin/osklet")
 [ "$found" = "-:1:3:double spaces" ] ||
   { echo "packaged osklet printed: $found"; status=1; }

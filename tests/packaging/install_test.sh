@@ -17,14 +17,15 @@ if ! diff <(printf '%s\n' "$@" | sort) \
 fi
 for file in "$@"; do
   case $file in
-    */osklet|*/vantrel|*/osklet-files|*.exe)
+    */osklet|*/vantrel|*/osklet-files|*.exe|*/pre-commit)
       [ -x "$prefix/$file" ] || { echo "$file is not executable"; status=1; } ;;
-    *.1)
-      if ! head -n 1 "$prefix/$file" | grep -qF " $version\""; then
+    *.1|*.1.gz)
+      # zcat -f reads a page whether it is gzipped or not.
+      if ! zcat -f "$prefix/$file" | head -n 1 | grep -qF " $version\""; then
         echo "$file does not name version $version"
         status=1
       fi
-      if grep -n '@[A-Za-z_]*@' "$prefix/$file"; then
+      if zcat -f "$prefix/$file" | grep -n '@[A-Za-z_]*@'; then
         echo "$file keeps unreplaced @...@ names"
         status=1
       fi ;;

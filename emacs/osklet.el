@@ -1,0 +1,252 @@
+;;; osklet.el --- Layout checks of Eiffel classes with osklet  -*- lexical-binding: t -*-
+
+;; Copyright (c) 2026 the vantrel and osklet authors
+;; SPDX-License-Identifier: MIT
+;; Package-Requires: ((emacs "28.1"))
+;; Keywords: languages, tools
+
+;;; Commentary:
+
+;; osklet reports misplaced tabs and double spaces, at byte columns with a
+;; tab as one column; Emacs counts characters.  This package puts each
+;; report on the character it means, also after multibyte text:
+;;
+;; - `osklet-flymake', a Flymake backend that checks the buffer's text as
+;;   it is, saved or not, through osklet on standard input:
+;;     (add-hook 'eiffel-mode-hook #'osklet-flymake-setup)
+;; - `osklet-files-mode', a compilation mode for the output of
+;;   osklet-files, and the commands `osklet' (the current file) and
+;;   `osklet-project' (every .e file of the project).
+
+;;; Code:
+
+(require 'compile)
+(require 'flymake)
+(require 'project)
+
+(defgroup osklet nil
+  "Layout checks of Eiffel classes with osklet."
+  :group 'tools)
+
+(defcustom osklet-program "osklet"
+  "The osklet program, which checks a text on standard input."
+  :type 'string)
+
+(defcustom osklet-files-program "osklet-files"
+  "The osklet-files program, which checks files and folders."
+  :type 'string)
+
+;;;; Byte columns
+
+(defun osklet--line-starts (bytes)
+  "A vector of the offsets at which the lines of unibyte BYTES start."
+  (let ((starts (list 0))
+        (from 0))
+    (while (setq from (string-search "\n" bytes from))
+      (setq from (1+ from))
+      (push from starts))
+    (vconcat (nreverse starts))))
+
+(defun osklet--char-offset (bytes starts line column coding)
+  "Characters before byte COLUMN (from 1) of LINE (from 1) in BYTES.
+STARTS are the line starts of BYTES, CODING its coding system.  Nil when
+BYTES has no such line."
+  (when (<= 1 line (length starts))
+    (let* ((start (aref starts (1- line)))
+           (end (min (+ start (max 0 (1- column))) (length bytes))))
+      (length (decode-coding-string (substring bytes start end) coding t)))))
+
+(defun osklet--text-coding (coding)
+  "CODING as a coding system that encodes: undecided parts become UTF-8
+and an undecided line end becomes LF."
+  (let ((coding (or coding 'utf-8-unix)))
+    (when (eq (coding-system-type coding) 'undecided)
+      (setq coding (coding-system-change-text-conversion coding 'utf-8)))
+    (when (vectorp (coding-system-eol-type coding))
+      (setq coding (coding-system-change-eol-conversion coding 'unix)))
+    coding))
+
+(defconst osklet--diagnostic-regexp
+  "^\\(.+\\):\\([0-9]+\\):\\([0-9]+\\):\\(.*\\)$"
+  "A line of osklet-files: name, line, byte column and message.
+osklet's own lines have the name \"-\".")
+
+;;;; Flymake
+
+(defvar-local osklet--flymake-process nil
+  "The osklet process of the buffer's latest check.")
+
+(defun osklet--flymake-diagnostics (source bytes coding output)
+  "Flymake diagnostics for SOURCE from osklet's OUTPUT.
+BYTES is the text that osklet checked, encoded with CODING."
+  (let ((starts (osklet--line-starts bytes))
+        (diagnostics nil)
+        (at-line 1))
+    (with-current-buffer source
+      (save-excursion
+        (save-restriction
+          (widen)
+          (goto-char (point-min))
+          ;; osklet reports in line order, so each line is one step on.
+          (dolist (report (split-string output "\n" t))
+            (when (string-match osklet--diagnostic-regexp report)
+              (let* ((line (string-to-number (match-string 2 report)))
+                     (column (string-to-number (match-string 3 report)))
+                     (message (match-string 4 report))
+                     (offset (osklet--char-offset bytes starts line column
+                                                  coding)))
+                (when (and offset
+                           (zerop (forward-line (- line at-line))))
+                  (setq at-line line)
+                  ;; Clamped to the line, which may have changed since.
+                  (let* ((end-of-line (line-end-position))
+                         (beg (max (line-beginning-position)
+                                   (min (+ (point) offset)
+                                        (1- end-of-line))))
+                         (end (min (1+ beg) end-of-line)))
+                    (push (flymake-make-diagnostic source beg end :warning
+                                                   message)
+                          diagnostics)))))))))
+    (nreverse diagnostics)))
+
+(defun osklet-flymake (report-fn &rest _args)
+  "A Flymake backend: check the buffer's text through osklet.
+For `flymake-diagnostic-functions'.  The text goes to osklet on standard
+input as it would be saved, so each report lands on the character that
+osklet's byte column means."
+  (unless (executable-find osklet-program)
+    (error "Cannot find the program %s" osklet-program))
+  (when (process-live-p osklet--flymake-process)
+    (kill-process osklet--flymake-process))
+  (let* ((source (current-buffer))
+         (coding (osklet--text-coding buffer-file-coding-system))
+         (bytes (save-restriction
+                  (widen)
+                  (encode-coding-string
+                   (buffer-substring-no-properties (point-min) (point-max))
+                   coding t)))
+         (process
+          (make-process
+           :name "osklet-flymake"
+           :noquery t
+           :connection-type 'pipe
+           :coding 'binary
+           :buffer (generate-new-buffer " *osklet-flymake*")
+           :command (list osklet-program)
+           :sentinel
+           (lambda (process _event)
+             (when (memq (process-status process) '(exit signal))
+               (unwind-protect
+                   ;; A check that a newer one has replaced reports
+                   ;; nothing: Flymake takes only the latest report.
+                   (if (not (and (buffer-live-p source)
+                                 (eq process (buffer-local-value
+                                              'osklet--flymake-process
+                                              source))))
+                       (flymake-log :warning "Canceling obsolete check %s"
+                                    process)
+                     (let ((output (with-current-buffer
+                                       (process-buffer process)
+                                     (buffer-string)))
+                           (status (process-exit-status process)))
+                       (if (and (eq (process-status process) 'exit)
+                                (zerop status))
+                           (funcall report-fn
+                                    (osklet--flymake-diagnostics
+                                     source bytes coding output))
+                         (funcall report-fn :panic
+                                  :explanation
+                                  (format "%s ended with status %d: %s"
+                                          osklet-program status
+                                          (string-trim output))))))
+                 (kill-buffer (process-buffer process))))))))
+    (setq osklet--flymake-process process)
+    (process-send-string process bytes)
+    (process-send-eof process)))
+
+;;;###autoload
+(defun osklet-flymake-setup ()
+  "Check the current buffer with `osklet-flymake' as it is edited."
+  (add-hook 'flymake-diagnostic-functions #'osklet-flymake nil t)
+  (flymake-mode 1))
+
+;;;; Compilation mode for osklet-files
+
+(defvar-local osklet--files nil
+  "The files that the output in this buffer names, read as bytes:
+a hash table from the expanded name to (BYTES STARTS . CODING).")
+
+(defun osklet--file-bytes (file)
+  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil."
+  (unless osklet--files
+    (setq osklet--files (make-hash-table :test #'equal)))
+  (or (gethash file osklet--files)
+      (puthash file
+               (and (file-readable-p file)
+                    (with-temp-buffer
+                      (set-buffer-multibyte nil)
+                      (insert-file-contents-literally file)
+                      (let ((bytes (buffer-string)))
+                        (cons bytes
+                              (cons (osklet--line-starts bytes)
+                                    (osklet--text-coding
+                                     (car (detect-coding-string bytes))))))))
+               osklet--files)))
+
+(defun osklet--compilation-column ()
+  "The character column, from 1, of the report just matched.
+osklet-files names a byte column; the file on disk tells which character
+that is."
+  (let* ((file (expand-file-name (match-string-no-properties 1)))
+         (line (string-to-number (match-string-no-properties 2)))
+         (column (string-to-number (match-string-no-properties 3)))
+         (contents (osklet--file-bytes file))
+         (offset (and contents
+                      (osklet--char-offset (car contents) (cadr contents)
+                                           line column (cddr contents)))))
+    (if offset (1+ offset) column)))
+
+(defvar osklet-files-error-regexp-alist
+  `((,osklet--diagnostic-regexp 1 2 osklet--compilation-column 1))
+  "How `osklet-files-mode' reads the lines of osklet-files.")
+
+(define-compilation-mode osklet-files-mode "Osklet"
+  "The reports of osklet-files, each one a link to its character."
+  (setq-local compilation-error-screen-columns nil)
+  (setq-local compilation-first-column 1)
+  (setq osklet--files nil))
+
+(defun osklet--start (arguments directory)
+  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'."
+  (let ((default-directory directory))
+    (compilation-start
+     (mapconcat #'shell-quote-argument (cons osklet-files-program arguments)
+                " ")
+     #'osklet-files-mode)))
+
+;;;###autoload
+(defun osklet ()
+  "Check the layout of the current buffer's file with osklet-files.
+The file is checked as saved; a modified buffer is offered for saving
+first."
+  (interactive)
+  (unless buffer-file-name
+    (user-error "osklet: buffer %s visits no file; save it to a file, \
+or check its text with `osklet-flymake'" (buffer-name)))
+  (when (and (buffer-modified-p)
+             (y-or-n-p (format "Save %s first? " (buffer-name))))
+    (save-buffer))
+  (osklet--start (list "--" (file-name-nondirectory buffer-file-name))
+                 (file-name-directory buffer-file-name)))
+
+;;;###autoload
+(defun osklet-project ()
+  "Check the layout of every .e file of the current project.
+Without a project, of the current folder and the folders below it."
+  (interactive)
+  (let ((project (project-current)))
+    (osklet--start nil (if project (project-root project)
+                         default-directory))))
+
+(provide 'osklet)
+;;; osklet.el ends here

@@ -1,0 +1,82 @@
+#!/bin/bash
+# contrib/pre-commit as the pre-commit hook of a scratch repository: a
+# staged text with faults is refused with each fault named FILE:LINE:COL,
+# a clean one is committed; the staged text counts, not the working copy;
+# names with spaces and quotes, a commit from a subfolder, other files
+# left alone, and a hook that cannot run osklet refuses.
+# usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
+set -u
+hook=$1 faulty=$2 clean=$3 osklet_dir=$4
+if ! command -v git > /dev/null; then
+  echo "skipped: install git"
+  exit 77
+fi
+work=$(mktemp -d "$PWD/hook.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+# A git of its own: no user or system configuration.
+export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$PATH"
+export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
+export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
+repo=$work/repo
+git init -q "$repo" || exit 1
+install -m 755 "$hook" "$repo/.git/hooks/pre-commit" || exit 1
+mkdir "$repo/src dir"
+name="src dir/it's a café.e"
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+commits() { git -C "$repo" rev-list --count --all; }
+
+# commit DIR EXPECTED_STATUS: a commit run in DIR (of the repository);
+# its output goes to $work/out.
+commit() {
+  (cd "$repo/$1" && git commit -q -m test) > "$work/out" 2>&1
+  local result=$?
+  if [ "$result" -ne "$2" ]; then
+    fail "commit in '$1' ended with $result, not $2:"
+    cat "$work/out"
+  fi
+}
+
+tab='tab(s) not at the beginning of line'
+faults="$name:4:32:$tab
+$name:5:27:double spaces
+$name:6:17:$tab
+$name:7:9:$tab
+$name:8:16:$tab
+$name:8:20:double spaces"
+
+# Faulty staged text is refused, from the top and from a subfolder; the
+# faulty .txt beside it is not looked at.
+cp "$faulty" "$repo/$name"
+cp "$faulty" "$repo/notes.txt"
+git -C "$repo" add -A
+for dir in . "src dir"; do
+  commit "$dir" 1
+  diff <(echo "$faults") "$work/out" ||
+    fail "the refusal from '$dir' does not name the faults as shown"
+done
+[ "$(commits)" -eq 0 ] || fail "a refused commit was made"
+
+# The staged text counts: clean in the index, faulty in the working copy.
+cp "$clean" "$repo/$name"
+git -C "$repo" add -A
+cp "$faulty" "$repo/$name"
+commit "src dir" 0
+[ "$(commits)" -eq 1 ] || fail "the clean staged text was not committed"
+[ -s "$work/out" ] && fail "the clean commit printed: $(cat "$work/out")"
+
+# And faulty in the index, clean in the working copy.
+git -C "$repo" add -A
+cp "$clean" "$repo/$name"
+commit . 1
+diff <(echo "$faults") "$work/out" ||
+  fail "the changed file's refusal does not name its faults as shown"
+
+# Without osklet the hook cannot check, and refuses.
+(cd "$repo" && PATH=/usr/bin:/bin git commit -q -m test) > "$work/out" 2>&1 &&
+  fail "a commit went through without osklet"
+grep -qF "pre-commit: cannot check the staged text of $name" "$work/out" ||
+  fail "no word that the text could not be checked: $(cat "$work/out")"
+[ "$(commits)" -eq 1 ] || fail "a commit was made without a check"
+exit $status

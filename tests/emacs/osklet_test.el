@@ -1,0 +1,272 @@
+;;; osklet_test.el --- osklet.el in a real Emacs  -*- lexical-binding: t -*-
+
+;; Run in batch mode with osklet (and for the tests named osklet-files-*,
+;; osklet-files) on PATH and OSKLET_TEST_FIXTURE naming a text with faults
+;; after tabs and UTF-8 text, one of its lines ending in CR LF:
+;;   emacs -batch -Q -L emacs -l tests/emacs/osklet_test.el \
+;;     --eval '(ert-run-tests-batch-and-exit "^osklet-stdin-")'
+
+(require 'ert)
+(require 'osklet)
+
+(defconst osklet-test-fixture (getenv "OSKLET_TEST_FIXTURE"))
+
+(defconst osklet-test-tab "tab(s) not at the beginning of line")
+
+(defconst osklet-test-expected
+  `((4 30 ?\t ,osklet-test-tab)
+    (5 25 ?\s "double spaces")
+    (6 14 ?\t ,osklet-test-tab)
+    (7 8 ?\t ,osklet-test-tab)
+    (8 12 ?\t ,osklet-test-tab)
+    (8 16 ?\s "double spaces"))
+  "The fixture's faults as (LINE COLUMN CHARACTER MESSAGE), COLUMN in
+characters from 1, counted by hand: osklet's byte columns less the
+extra bytes of the UTF-8 letters before them.")
+
+(defun osklet-test--shift (expected lines)
+  "EXPECTED with every line number LINES further on."
+  (mapcar (lambda (fault) (cons (+ lines (car fault)) (cdr fault))) expected))
+
+(defvar osklet-test--folder nil "The scratch folder of the test running.")
+
+(defmacro osklet-test--in-scratch (&rest body)
+  "Run BODY in a new scratch folder, then remove it and its buffers."
+  (declare (indent 0))
+  `(let* ((osklet-test--folder (file-name-as-directory
+                                (make-temp-file "osklet-test" t)))
+          (default-directory osklet-test--folder))
+     (unwind-protect (progn ,@body)
+       (dolist (buffer (buffer-list))
+         (let ((file (buffer-file-name buffer)))
+           (when (and file (string-prefix-p osklet-test--folder file))
+             (with-current-buffer buffer (set-buffer-modified-p nil))
+             (kill-buffer buffer))))
+       (delete-directory osklet-test--folder t))))
+
+(defun osklet-test--copy (name &optional crlf)
+  "Copy the fixture to NAME in the scratch folder, with CR LF line ends
+throughout when CRLF.  Return the copy's full name."
+  (let ((file (expand-file-name name osklet-test--folder)))
+    (make-directory (file-name-directory file) t)
+    (with-temp-buffer
+      (set-buffer-multibyte nil)
+      (insert-file-contents-literally osklet-test-fixture)
+      (when crlf
+        (goto-char (point-min))
+        (while (search-forward "\n" nil t)
+          (unless (eq (char-before (1- (point))) ?\r)
+            (replace-match "\r\n" t t))))
+      (let ((coding-system-for-write 'no-conversion))
+        (write-region nil nil file nil 'quiet)))
+    file))
+
+(defun osklet-test--place (position)
+  "(LINE COLUMN CHARACTER) of POSITION, COLUMN in characters from 1."
+  (save-excursion
+    (goto-char position)
+    (list (line-number-at-pos) (1+ (- position (line-beginning-position)))
+          (char-after position))))
+
+(defun osklet-test--wait (done what)
+  "Wait for processes until DONE returns non-nil; fail after a minute."
+  (let ((deadline (+ (float-time) 60)))
+    (while (not (funcall done))
+      (when (> (float-time) deadline)
+        (ert-fail (format "no %s after 60 seconds" what)))
+      (accept-process-output nil 0.1))))
+
+;;;; Flymake: the buffer's text through osklet
+
+(defun osklet-test--flymake-on (buffer)
+  "Turn Flymake on in BUFFER with `osklet-flymake' alone, started only
+by the test."
+  (with-current-buffer buffer
+    (setq-local flymake-diagnostic-functions '(osklet-flymake))
+    (setq-local flymake-no-changes-timeout nil)
+    (setq-local flymake-start-on-flymake-mode nil)
+    (flymake-mode 1)))
+
+(defun osklet-test--flymake-reports (buffer)
+  "Wait for the report of BUFFER's check; return its diagnostics as
+\(LINE COLUMN CHARACTER MESSAGE) in buffer order, each one character
+long."
+  (with-current-buffer buffer
+    (osklet-test--wait
+     (lambda () (memq 'osklet-flymake (flymake-reporting-backends)))
+     "report from osklet-flymake")
+    (save-restriction
+      (widen)
+      (mapcar (lambda (diagnostic)
+                (let ((beg (flymake-diagnostic-beg diagnostic)))
+                  (should (= (flymake-diagnostic-end diagnostic) (1+ beg)))
+                  (append (osklet-test--place beg)
+                          (list (flymake-diagnostic-text diagnostic)))))
+              (sort (flymake-diagnostics)
+                    (lambda (a b) (< (flymake-diagnostic-beg a)
+                                     (flymake-diagnostic-beg b))))))))
+
+(ert-deftest osklet-stdin-flymake-lands-on-characters ()
+  "Each report is on the character osklet means, with LF, mixed and
+CR LF line ends."
+  (osklet-test--in-scratch
+    (dolist (crlf '(nil t))
+      (let ((buffer (find-file-noselect
+                     (osklet-test--copy (if crlf "crlf.e" "mixed.e") crlf))))
+        (with-current-buffer buffer
+          (should (eq (coding-system-eol-type buffer-file-coding-system)
+                      (if crlf 1 0))))
+        (osklet-test--flymake-on buffer)
+        (with-current-buffer buffer (flymake-start))
+        (should (equal (osklet-test--flymake-reports buffer)
+                       osklet-test-expected))))))
+
+(ert-deftest osklet-stdin-flymake-checks-unsaved-text ()
+  "The text checked is the buffer's, not the file's; narrowing hides
+nothing."
+  (osklet-test--in-scratch
+    (let ((buffer (find-file-noselect (osklet-test--copy "edited.e"))))
+      (osklet-test--flymake-on buffer)
+      (with-current-buffer buffer
+        (goto-char (point-min))
+        (insert "-- ëa\tb\n")
+        (narrow-to-region (point) (point))
+        (flymake-start))
+      (should (equal (osklet-test--flymake-reports buffer)
+                     (cons `(1 6 ?\t ,osklet-test-tab)
+                           (osklet-test--shift osklet-test-expected 1)))))))
+
+(ert-deftest osklet-stdin-flymake-checks-a-buffer-without-file ()
+  "A buffer that visits no file is checked as UTF-8."
+  (with-temp-buffer
+    (insert "x := \"ü\"  -- ü\tend\n")
+    (osklet-test--flymake-on (current-buffer))
+    (flymake-start)
+    (should (equal (osklet-test--flymake-reports (current-buffer))
+                   `((1 10 ?\s "double spaces")
+                     (1 15 ?\t ,osklet-test-tab))))))
+
+(ert-deftest osklet-stdin-flymake-drops-a-stale-check ()
+  "A check that a newer one replaces before it reports is dropped: its
+process ends, Flymake gets no obsolete report, and the diagnostics are
+those of the newer text."
+  (osklet-test--in-scratch
+    (let ((buffer (find-file-noselect (osklet-test--copy "stale.e")))
+          first)
+      (osklet-test--flymake-on buffer)
+      (when (get-buffer "*Flymake log*")
+        (with-current-buffer "*Flymake log*"
+          (let ((inhibit-read-only t)) (erase-buffer))))
+      (with-current-buffer buffer
+        ;; No process output is read between the two starts, so the
+        ;; first check cannot have reported when the second begins.
+        (flymake-start)
+        (setq first osklet--flymake-process)
+        (should (processp first))
+        (goto-char (point-min))
+        (insert "a  b\n")
+        (flymake-start)
+        (should-not (eq first osklet--flymake-process)))
+      (should (equal (osklet-test--flymake-reports buffer)
+                     (cons '(1 3 ?\s "double spaces")
+                           (osklet-test--shift osklet-test-expected 1))))
+      (osklet-test--wait (lambda () (not (process-live-p first)))
+                         "end of the stale check")
+      ;; Its sentinel runs when its end is read.
+      (accept-process-output nil 0.1)
+      (let ((log (if (get-buffer "*Flymake log*")
+                     (with-current-buffer "*Flymake log*" (buffer-string))
+                   "")))
+        (should-not (string-match-p "Obsolete report\\|Unexpected report"
+                                    log))))))
+
+(ert-deftest osklet-stdin-command-needs-a-file ()
+  "M-x osklet in a buffer without a file says so, without a Lisp error."
+  (with-temp-buffer
+    (let ((err (should-error (osklet) :type 'user-error)))
+      (should (string-match-p
+               (concat "\\`osklet: buffer " (regexp-quote (buffer-name))
+                       " visits no file")
+               (cadr err))))))
+
+;;;; Compilation mode: osklet-files on the files
+
+(defun osklet-test--run (command)
+  "Run COMMAND, which starts osklet-files in a compilation buffer; wait
+for its end and return the buffer."
+  (let* ((finished nil)
+         (compilation-finish-functions
+          (list (lambda (_buffer _how) (setq finished t))))
+         (buffer (funcall command)))
+    (osklet-test--wait (lambda () finished) "end of osklet-files")
+    buffer))
+
+(defun osklet-test--visit-all (compilation)
+  "Visit every report of COMPILATION with `next-error'; return for each
+\(FILE LINE COLUMN CHARACTER) where it landed, FILE relative to the
+scratch folder."
+  (let ((places nil)
+        (next-error-last-buffer compilation))
+    (with-current-buffer compilation (goto-char (point-min)))
+    (condition-case nil
+        (while t
+          (next-error)
+          ;; It shows the report's file in the selected window, at the
+          ;; report's place.
+          (with-current-buffer (window-buffer)
+            (push (cons (file-relative-name buffer-file-name
+                                            osklet-test--folder)
+                        (osklet-test--place (point)))
+                  places)))
+      (user-error nil))
+    (nreverse places)))
+
+(defun osklet-test--landings (file)
+  "Where the fixture's reports land in FILE: (FILE LINE COLUMN CHARACTER)."
+  (mapcar (lambda (fault) (cons file (butlast fault)))
+          osklet-test-expected))
+
+(ert-deftest osklet-files-command-lands-on-characters ()
+  "M-x osklet in a file with spaces and UTF-8 in its name: each report
+of osklet-files is a link to the character it means."
+  (osklet-test--in-scratch
+    (let ((name "a café class.e"))
+      (with-current-buffer (find-file-noselect (osklet-test--copy name))
+        (let ((compilation (osklet-test--run #'osklet)))
+          (with-current-buffer compilation
+            (should (eq major-mode 'osklet-files-mode)))
+          (should (equal (osklet-test--visit-all compilation)
+                         (osklet-test--landings name))))))))
+
+(ert-deftest osklet-files-project-lands-on-characters ()
+  "M-x osklet-project in a subfolder checks every .e file of the project,
+LF, mixed or CR LF line ends alike."
+  (osklet-test--in-scratch
+    (osklet-test--copy "sub folder/mixed.e")
+    (osklet-test--copy "crlf.e" t)
+    (osklet-test--copy "plain.txt")
+    (let* ((root osklet-test--folder)
+           ;; The scratch folder is the project, whatever holds it.
+           (project-find-functions
+            (list (lambda (_folder) (cons 'transient root))))
+           (default-directory (expand-file-name "sub folder/" root))
+           (places (osklet-test--visit-all
+                    (osklet-test--run #'osklet-project))))
+      (should (equal (sort places (lambda (a b) (string< (car a) (car b))))
+                     (append (osklet-test--landings "crlf.e")
+                             (osklet-test--landings
+                              "sub folder/mixed.e")))))))
+
+(ert-deftest osklet-files-folder-without-project ()
+  "Without a project, M-x osklet-project checks the current folder."
+  (osklet-test--in-scratch
+    (osklet-test--copy "sub folder/mixed.e")
+    (osklet-test--copy "crlf.e" t)
+    (let* ((project-find-functions nil)
+           (default-directory (expand-file-name "sub folder/"
+                                                osklet-test--folder)))
+      (should (equal (osklet-test--visit-all
+                      (osklet-test--run #'osklet-project))
+                     (osklet-test--landings "sub folder/mixed.e"))))))
+
+;;; osklet_test.el ends here

@@ -1,0 +1,39 @@
+// The problem matcher's pattern, run by node's regular expressions, reads
+// every line that osklet-files printed into its file, line, column and
+// message. The cases come on standard input, one a line, tab-separated:
+// the printed line, then the file, line, column and message it names.
+// usage: node problem_matcher_test.js MATCHER_JSON < cases
+'use strict';
+const fs = require('fs');
+
+const matcher = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
+const cases = fs.readFileSync(0, 'utf8').split('\n').filter((l) => l)
+  .map((l) => {
+    const [line, file, row, column, message] = l.split('\t');
+    return { line, file, row: Number(row), column: Number(column), message };
+  });
+let failures = 0;
+const fail = (text) => { console.log('FAIL: ' + text); failures++; };
+
+if (matcher.problemMatcher.length !== 1) fail('not one matcher');
+const [m] = matcher.problemMatcher;
+if (m.pattern.length !== 1) fail('not one pattern: one line is one fault');
+const [p] = m.pattern;
+const re = new RegExp(p.regexp);
+for (const c of cases) {
+  const found = re.exec(c.line);
+  if (!found) { fail(`no match: ${c.line}`); continue; }
+  const got = {
+    file: found[p.file], row: Number(found[p.line]),
+    column: Number(found[p.column]), message: found[p.message],
+  };
+  for (const key of ['file', 'row', 'column', 'message']) {
+    if (got[key] !== c[key]) {
+      fail(`${c.line}: ${key} is ${JSON.stringify(got[key])}, ` +
+           `not ${JSON.stringify(c[key])}`);
+    }
+  }
+}
+if (cases.length === 0) fail('no cases');
+console.log(`${cases.length} lines read`);
+process.exit(failures ? 1 : 0);

@@ -1,0 +1,52 @@
+#!/bin/bash
+# vim's :compiler osklet, then :make, fills the quickfix list from
+# osklet-files: each entry is in the file's buffer at the right line and
+# byte column, and :cfirst, :cnext and Enter in :copen go there. The file
+# has a name with a space and a quote, tabs and UTF-8 text before its
+# faults, and a CR LF line.
+# usage: compiler_test.sh VIM RUNTIME_DIR FIXTURE TOOL_DIR...
+set -u
+vim=$1 runtime=$2 fixture=$3
+shift 3
+if [ ! -x "$vim" ]; then
+  echo "skipped: install vim"
+  exit 77
+fi
+tool_path=$(IFS=:; echo "$*")
+script=$(cd "$(dirname "$0")" && pwd)/read_quickfix.vim
+work=$(mktemp -d "$PWD/vim.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+name="it's a café.e"
+cp "$fixture" "$work/$name" || exit 1
+
+# No vimrc, no viminfo, the runtime path led by the shipped files.
+(cd "$work" && PATH="$tool_path:$PATH" QUICKFIX_OUT="$work/out" \
+  "$vim" -N -u NONE -i NONE -es --cmd "set runtimepath^=$runtime" \
+    -S "$script" -- "$name" < /dev/null > "$work/log" 2>&1)
+result=$?
+if [ ! -f "$work/out" ]; then
+  echo "vim (status $result) wrote no result:"
+  cat "$work/log"
+  exit 1
+fi
+
+tab='tab(s) not at the beginning of line'
+# Byte columns counted by hand; ^I is the tab under the cursor.
+expected="entry file 4 32 1 $tab
+entry file 5 27 1 double spaces
+entry file 6 17 1 $tab
+entry file 7 9 1 $tab
+entry file 8 16 1 $tab
+entry file 8 20 1 double spaces
+cfirst file 4 32 ^I
+cnext file 5 27  
+cnext file 6 17 ^I
+cnext file 7 9 ^I
+cnext file 8 16 ^I
+cnext file 8 20  
+enter file 6 17 ^I"
+if ! diff <(echo "$expected") "$work/out"; then
+  echo "the quickfix list differs (< expected, > vim); vim's output:"
+  cat "$work/log"
+  exit 1
+fi
