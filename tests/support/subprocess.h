@@ -93,12 +93,12 @@ std::string read_file(const std::string& path);
 // call, 'T' stopped, 'Z' ended; 0 when there is no such process.
 char process_state(pid_t pid);
 
-// Asks `done` every 100 microseconds until it says yes; throws after ten
-// seconds.
+// Asks `done` every 100 microseconds until it says yes; throws after
+// `limit`.
 template <typename Condition>
-void poll_until(Condition done, const char* what) {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+void poll_until(Condition done, const char* what,
+                std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > give_up)
       throw std::runtime_error(std::string("timed out waiting for ") + what);

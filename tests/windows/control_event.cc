@@ -3,16 +3,19 @@
 // that starts at the system's CtrlRoutine with the event as its argument.
 // Wine turns a Unix SIGINT into Ctrl-C only; this reaches every event.
 //
-//   control_event EVENT FEED PROGRAM [ARGUMENT...]
+//   control_event EVENT GO PROGRAM [ARGUMENT...]
 //
-// starts PROGRAM (a Windows path) with the arguments, its standard output
-// and error those of this process and its standard input a pipe that gets
-// the bytes of the file FEED ("-" for none) and then stays open; waits for
-// one byte on its own standard input and until the program has read all
-// of the feed, then sends EVENT (0 Ctrl-C,
-// 1 Ctrl-Break, 2 close, 5 log-off, 6 shut-down), writes "sent" and a LF
-// on its standard error once the event's thread runs in the program, and
-// ends with the program's exit status. The arguments must not need quotes.
+// starts PROGRAM (a Windows path) with the arguments and the standard
+// streams of this process; waits for a byte from the file GO (a Windows
+// path, a FIFO), then sends EVENT (0 Ctrl-C, 1 Ctrl-Break, 2 close,
+// 5 log-off, 6 shut-down), writes "sent" and a LF on its standard error
+// once the program has the event's thread, and ends with the program's
+// exit status. The arguments must not need quotes.
+//
+// The byte is the test's word that the program is where the event must
+// find it, which only the test can see (from the Unix side, the program
+// sleeping in a write of its output or a read of its input); so this
+// waits for nothing else, and leaves the program's input to the test.
 
 #include <windows.h>
 
@@ -32,7 +35,7 @@ namespace {
 
 int main(int argc, char** argv) {
   if (argc < 4)
-    fail("usage: control_event EVENT INPUT PROGRAM [ARGUMENT...]\n");
+    fail("usage: control_event EVENT GO PROGRAM [ARGUMENT...]\n");
   const DWORD event = static_cast<DWORD>(std::atoi(argv[1]));
 
   static char line[32768];
@@ -48,18 +51,11 @@ int main(int argc, char** argv) {
   }
   line[n] = '\0';
 
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE in = nullptr;
-  HANDLE feed = nullptr;
-  if (!CreatePipe(&in, &feed, &inherited, 0) ||
-      !SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0))
-    fail("control_event: cannot make the pipe\n");
-
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process;
@@ -67,31 +63,14 @@ int main(int argc, char** argv) {
                       nullptr, &startup, &process))
     fail("control_event: cannot start the program\n");
 
-  if (std::strcmp(argv[2], "-") != 0) {
-    const HANDLE file = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-      fail("control_event: cannot open the feed\n");
-    char block[4096];
-    DWORD size = 0;
-    while (ReadFile(file, block, sizeof block, &size, nullptr) && size > 0) {
-      DWORD written = 0;
-      WriteFile(feed, block, size, &written, nullptr);
-    }
-    CloseHandle(file);
-  }
-
-  char go = 0;
+  const HANDLE go = CreateFileA(argv[2], GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  char byte = 0;
   DWORD got = 0;
-  ReadFile(GetStdHandle(STD_INPUT_HANDLE), &go, 1, &got, nullptr);
-  for (int i = 0; i < 1000; ++i) {
-    DWORD left = 0;
-    if (!PeekNamedPipe(in, nullptr, 0, nullptr, &left, nullptr) || left == 0)
-      break;
-    Sleep(10);
-  }
-  // Time to deal with the last of it and wait for more.
-  Sleep(200);
+  if (go == INVALID_HANDLE_VALUE || !ReadFile(go, &byte, 1, &got, nullptr) ||
+      got != 1)
+    fail("control_event: no word from GO\n");
 
   // System DLLs sit at the same address in every process.
   const HMODULE kernelbase = GetModuleHandleA("kernelbase.dll");

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "tests/windows/wine_support.h"
+#include "tests/windows/wine_waits.h"
 
 namespace {
 
@@ -98,8 +100,12 @@ TEST(WindowsFrame, OnlyACharacterDeviceIsUnbuffered) {
   close(slave);
   close(master);
 
+  // Once it waits for input it has made its line, and none of it has come.
   Child child(wine({FRAME_FIXTURE_EXE, "prompt"}));
-  EXPECT_EQ(subprocess::read_some(child.out(), 1500), "");
+  wine_waits::wait_until_reading(child.in());
+  int unread = -1;
+  EXPECT_EQ(ioctl(child.out(), FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, 0);
   child.close_in();
   EXPECT_EQ(child.finish().out, "ready\r\n");
 }

@@ -3,17 +3,16 @@
 // console control event.
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/windows/wine_support.h"
+#include "tests/windows/wine_waits.h"
 
 namespace {
 
@@ -25,8 +24,8 @@ using wine_support::run_raw;
 using wine_support::run_silent;
 using wine_support::split_notice;
 using wine_support::wine;
-using wine_support::windows_path;
 using wine_support::with_control_event;
+using wine_waits::wait_until_reading;
 
 // A source with every kind of fault, in CR LF and LF.
 const std::string kSource =
@@ -61,7 +60,8 @@ TEST(WindowsOsklet, ChecksAFileOnStandardInput) {
   EXPECT_EQ(r.status, 0);
 }
 
-// Pieces this small split CR LF pairs between two reads.
+// Pieces this small split CR LF pairs between two reads: each is written
+// once osklet waits for more, so that every read takes one piece.
 TEST(WindowsOsklet, ChecksAPipeFedInSmallPieces) {
   for (std::size_t piece : {1, 3}) {
     Child child(wine({OSKLET_EXE}));
@@ -69,7 +69,7 @@ TEST(WindowsOsklet, ChecksAPipeFedInSmallPieces) {
       const std::string part = kSource.substr(at, piece);
       ASSERT_EQ(write(child.in(), part.data(), part.size()),
                 static_cast<ssize_t>(part.size()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      wait_until_reading(child.in());
     }
     child.close_in();
     const Result r = child.finish();
@@ -157,11 +157,11 @@ TEST(WindowsOsklet, AReaderThatLeavesEarlyEndsTheRun) {
 // osklet has found faults and waits for more input: Ctrl-C writes out what
 // it found before the notice; any other event ends it without either.
 TEST(WindowsOsklet, AnswersCtrlCOnlyAndLeavesTheOtherEventsTheirDefault) {
-  const std::string feed = subprocess::temp_file("feed.e", "a  b\n\tx\ty\n");
+  const std::string feed = "a  b\n\tx\ty\n";
   const std::string found = crlf(
       "-:1:3:double spaces\n-:2:3:tab(s) not at the beginning of line\n");
   {
-    const Result r = with_control_event(0, {OSKLET_EXE}, windows_path(feed));
+    const Result r = with_control_event(0, {OSKLET_EXE}, feed);
     EXPECT_EQ(r.status, 1);
     const auto cut = split_notice(r.out);
     ASSERT_TRUE(cut.has_value()) << r.out;
@@ -169,26 +169,18 @@ TEST(WindowsOsklet, AnswersCtrlCOnlyAndLeavesTheOtherEventsTheirDefault) {
     EXPECT_EQ(cut->before, found);
   }
   for (int event : {1, 2}) {
-    const Result r =
-        with_control_event(event, {OSKLET_EXE}, windows_path(feed));
+    const Result r = with_control_event(event, {OSKLET_EXE}, feed);
     EXPECT_NE(r.status, 1) << "event " << event;
     EXPECT_EQ(r.out, "") << "event " << event;
   }
-  unlink(feed.c_str());
 }
 
 TEST(WindowsOsklet, CtrlCWhileWaitingForInput) {
   Child child(wine({OSKLET_EXE}));
   const std::string part = "a  b\n";
   ASSERT_EQ(write(child.in(), part.data(), part.size()), 5);
-  // Once it has read the line it has its handler and waits for more.
-  int unread = 1;
-  for (int i = 0; i < 2000 && unread > 0; ++i) {
-    ASSERT_EQ(ioctl(child.in(), FIONREAD, &unread), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(child.pid(), SIGINT);
+  // Once it has dealt with the line and waits for more, it has its handler.
+  kill(wait_until_reading(child.in()), SIGINT);
   const Result r = child.finish();
   EXPECT_EQ(r.status, 1);
   const auto cut = split_notice(r.out);

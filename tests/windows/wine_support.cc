@@ -1,16 +1,16 @@
 #include "tests/windows/wine_support.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <stdexcept>
 
 #include "tests/support/expected_text.h"
+#include "tests/support/temp_tree.h"
+#include "tests/windows/wine_waits.h"
 
 namespace wine_support {
 
@@ -28,6 +28,15 @@ namespace {
   setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
   return true;
 }();
+
+// Closed at the end of its scope, whatever happens.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0)
+      close(fd);
+  }
+};
 
 std::string hex(std::string_view bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -108,7 +117,8 @@ std::optional<notice_check::Interrupted> split_notice(const std::string& out) {
 
 void expect_prefix_and_notice(const Result& r, const std::string& full,
                               int signal) {
-  EXPECT_EQ(r.status, 1) << "signal " << signal;
+  EXPECT_EQ(r.status, 1) << "signal " << signal << ", ended by signal "
+                         << r.signal;
   EXPECT_EQ(r.err, "");
   const auto cut = split_notice(r.out);
   ASSERT_TRUE(cut.has_value()) << "no notice at the end for " << signal;
@@ -119,27 +129,51 @@ void expect_prefix_and_notice(const Result& r, const std::string& full,
 }
 
 Result with_control_event(int event, std::vector<std::string> program,
-                          const std::string& feed) {
+                          std::string_view input) {
+  temp_tree::Tree tree;
+  tree.fifo("go");
+  // Open for reading too, so that neither this open nor control_event's
+  // waits for the other end.
+  const Descriptor go{open(tree.at("go").c_str(), O_RDWR | O_CLOEXEC)};
+  int out[2];
+  if (go.fd < 0 || pipe2(out, O_CLOEXEC) != 0)
+    throw std::runtime_error("no FIFO or pipe for control_event");
+  const Descriptor reader{out[0]};
+  // One block: the program is held up in its second.
+  if (fcntl(reader.fd, F_SETPIPE_SZ, 4096) != 4096)
+    throw std::runtime_error("cannot make the pipe one block long");
+
   std::vector<std::string> argv = {CONTROL_EVENT_EXE, std::to_string(event),
-                                   feed};
+                                   windows_path(tree.at("go"))};
   program[0] = windows_path(program[0]);
   argv.insert(argv.end(), program.begin(), program.end());
-  Child child(wine(argv));
-  fcntl(child.out(), F_SETPIPE_SZ, 4096);
-  if (feed == "-") {
-    pollfd p{child.out(), POLLIN, 0};
-    poll(&p, 1, 20000);
+  Options options = wine(argv);
+  options.out = out[1];
+  Child child(options);
+  close(out[1]);
+
+  pid_t pid = 0;
+  if (!input.empty()) {
+    EXPECT_EQ(write(child.in(), input.data(), input.size()),
+              static_cast<ssize_t>(input.size()));
+    wine_waits::wait_until_reading(child.in());
+  } else {
+    pid = wine_waits::wait_until_writing(reader.fd);
+    EXPECT_EQ(wine_waits::thread_count(pid), 1u);
   }
-  const char go = 'g';
-  EXPECT_EQ(write(child.in(), &go, 1), 1);
+  EXPECT_EQ(write(go.fd, "g", 1), 1);
   std::string sent;
   for (int i = 0; i < 100 && sent.find('\n') == std::string::npos; ++i)
     sent += subprocess::read_some(child.err(), 200);
   EXPECT_EQ(sent, "sent\n");
-  // The event's thread has started; let it reach the handler before the
-  // program can go on writing, even on a busy machine.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  return child.finish();
+  if (input.empty())
+    wine_waits::wait_until_the_handler_waits(pid, reader.fd);
+
+  std::string so_far;
+  char block[65536];
+  for (ssize_t n; (n = read(reader.fd, block, sizeof block)) > 0;)
+    so_far.append(block, static_cast<std::size_t>(n));
+  return child.finish(so_far);
 }
 
 }  // namespace wine_support

@@ -29,13 +29,14 @@ subprocess::Result run_silent(std::vector<std::string> argv);
 subprocess::Result run_raw(const std::string& program, std::string_view line);
 
 // Sends console control event `event` to `program` (its .exe first)
-// through control_event.exe, feeding it the file `feed` ("-" for nothing).
-// Without a feed the event comes once the program has written something,
-// into a small pipe that is not read until the event has come, so that the
-// program is held up writing; with one, once the program has read it all.
+// through control_event.exe, once the program is where the event must find
+// it. With `input`, that is once the program has read all of it and waits
+// for more. Without, it is once the program is held up writing into a
+// small pipe, which is read only when the event's handler waits for that
+// write to end: the program must handle the event.
 subprocess::Result with_control_event(int event,
                                       std::vector<std::string> program,
-                                      const std::string& feed = "-");
+                                      std::string_view input = {});
 
 // The output split at the interrupt notice at its end, whose three lines
 // must end in CR LF like all the rest.
