@@ -8,11 +8,18 @@
  *
  * When standard input is a regular file, the blocks written after each read
  * keep the output's share equal to the input's share read so far; otherwise
- * they all follow the end of the input. */
+ * they all follow the end of the input.
+ *
+ *   io_floor --lines BYTES
+ *
+ * also counts the line feeds of each block as it is read, the least a
+ * filter that numbers lines must do with every byte: a compare and a sum
+ * per vector, with AVX2 where the processor has it. */
 
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +27,33 @@ enum { kBlock = 4096 };
 
 static char input[kBlock];
 static char output[kBlock];
+
+typedef unsigned char Lanes __attribute__((vector_size(32)));
+
+/* The line feeds in data[0..size): each lane counts up to 255 of them
+ * before the lanes are summed. */
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+static unsigned long long count_lines(const char *data, size_t size) {
+  const Lanes feed = (Lanes){0} + '\n';
+  unsigned long long lines = 0;
+  size_t at = 0;
+  while (at + sizeof(Lanes) <= size) {
+    Lanes counts = {0};
+    for (int i = 0; i < 255 && at + sizeof(Lanes) <= size; ++i) {
+      Lanes bytes;
+      memcpy(&bytes, data + at, sizeof bytes);
+      counts -= (Lanes)(bytes == feed);
+      at += sizeof(Lanes);
+    }
+    for (size_t lane = 0; lane < sizeof(Lanes); ++lane)
+      lines += counts[lane];
+  }
+  for (; at < size; ++at)
+    lines += data[at] == '\n';
+  return lines;
+}
 
 static int write_all(const char *data, size_t size) {
   while (size > 0) {
@@ -46,11 +80,13 @@ static int write_blocks(unsigned long long *written, unsigned long long due) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fputs("usage: io_floor BYTES\n", stderr);
+  const int lines = argc == 3 && strcmp(argv[1], "--lines") == 0;
+  if (argc != 2 + lines) {
+    fputs("usage: io_floor [--lines] BYTES\n", stderr);
     return 2;
   }
-  const unsigned long long bytes = strtoull(argv[1], NULL, 10);
+  const unsigned long long bytes = strtoull(argv[argc - 1], NULL, 10);
+  unsigned long long line_feeds = 0;
   struct stat st;
   const unsigned long long in_size =
       fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
@@ -69,6 +105,8 @@ int main(int argc, char **argv) {
     if (n == 0)
       break;
     read_so_far += (unsigned long long)n;
+    if (lines)
+      line_feeds += count_lines(input, (size_t)n);
     if (in_size > 0 && read_so_far <= in_size &&
         !write_blocks(&written,
                       (unsigned long long)((double)bytes * (double)read_so_far /
@@ -77,5 +115,8 @@ int main(int argc, char **argv) {
   }
   if (!write_blocks(&written, bytes))
     return 1;
+  /* The count is used, so the compiler cannot leave it out. */
+  if (lines && line_feeds == ~0ULL)
+    return 3;
   return write_all(output, (size_t)(bytes - written)) ? 0 : 1;
 }
