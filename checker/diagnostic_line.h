@@ -148,7 +148,60 @@ inline std::size_t room(const Head& head) {
   return (head.named ? 0 : head.name.size() + 1) + kNamedLine;
 }
 
+// A double-space line whose column has the same digits as its neighbours'
+// but the last kWidth: each column from 2 to 9 (one digit), and from 10 on
+// each hundred (two). Made whole once, then copied with only those digits
+// written over it, in kPieces pieces of kPiece bytes, which the line needs
+// at most.
+struct SpacesLine {
+  static constexpr std::size_t kPiece = 32;
+  // The head, the column's digits before its last two (eight at most),
+  // those two and the tail in whole pieces, within two pieces.
+  static_assert(Head::kCapacity + 8 + 2 + kDoubleSpaceTail.text.size() <=
+                2 * kPiece);
+
+  // For the columns of `column`'s hundred, from 10 on, or from 2 to 9.
+  SpacesLine(const Head& head, std::int64_t column) {
+    char* at = text.data();
+    std::memcpy(at, head.text, Head::kCapacity);
+    at += head.size;
+    if (column >= 100)
+      at = write_number(at, column / 100);
+    last_at = static_cast<std::size_t>(at - text.data());
+    at = kDoubleSpaceTail.copy_to(at + (column < 10 ? 1 : 2));
+    size = static_cast<std::size_t>(at - text.data());
+  }
+
+  // `count` lines at `into` from the column whose last two digits are
+  // `two` on; returns their end.
+  template <std::size_t kPieces, std::size_t kWidth>
+  char* make(char* into, std::int64_t two, std::int64_t count) const {
+    // A copy of its own, which no store into the output can change.
+    char line[kPieces * kPiece];
+    std::memcpy(line, text.data(), sizeof line);
+    const std::size_t step = size;
+    const std::size_t digits = last_at;
+    const char* last = kTwoDigits.data() + 2 * two + (2 - kWidth);
+    for (const char* end = last + 2 * count; last != end; last += 2) {
+      std::memcpy(into, line, sizeof line);
+      std::memcpy(into + digits, last, kWidth);
+      into += step;
+    }
+    return into;
+  }
+
+  std::array<char, 2 * kPiece> text{};
+  std::size_t last_at = 0;  // where the digits that change go
+  std::size_t size = 0;     // of one line
+};
+
 }  // namespace line_detail
+
+inline void DiagnosticOutput::Lines::put_spaces(std::int32_t column,
+                                                std::int32_t count) {
+  for (const std::int32_t end = column + count; column != end; ++column)
+    put(column, false);
+}
 
 inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
   const line_detail::Head& head = out_.head();
@@ -167,6 +220,45 @@ inline void FrameOutput::Lines::put(std::int32_t column, bool tab) {
   char piece[line_detail::kNamedLine];
   const char* end = line_detail::make_named_line(piece, head_, column, tab);
   room_.write({piece, static_cast<std::size_t>(end - piece)});
+}
+
+inline void FrameOutput::Lines::put_spaces(std::int32_t first,
+                                           std::int32_t count) {
+  using line_detail::SpacesLine;
+  std::int64_t column = first;
+  const std::int64_t end = column + count;
+  while (column != end) {
+    // The columns up to 9, or to the end of the hundred.
+    const std::int64_t stop =
+        std::min(end, column < 10 ? 10 : (column / 100 + 1) * 100);
+    const SpacesLine line(head_, column);
+    const bool one_piece = line.size <= SpacesLine::kPiece;
+    const std::size_t reach = (one_piece ? 1 : 2) * SpacesLine::kPiece;
+    while (column != stop) {
+      // The lines whose pieces fit the room, which they may not fill.
+      const std::size_t room = room_.size();
+      const std::int64_t fit =
+          room > reach
+              ? static_cast<std::int64_t>((room - reach - 1) / line.size) + 1
+              : 0;
+      const std::int64_t n = std::min(fit, stop - column);
+      if (n > 0) {
+        char* const at = room_.at();
+        const std::int64_t two = column % 100;
+        room_.made(column < 10
+                       ? (one_piece ? line.make<1, 1>(at, two, n)
+                                    : line.make<2, 1>(at, two, n))
+                       : (one_piece ? line.make<1, 2>(at, two, n)
+                                    : line.make<2, 2>(at, two, n)));
+        column += n;
+      }
+      if (column != stop) {
+        // The room is full: this line goes through write, which takes new.
+        put(static_cast<std::int32_t>(column), false);
+        ++column;
+      }
+    }
+  }
 }
 
 }  // namespace checker

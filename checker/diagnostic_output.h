@@ -53,6 +53,8 @@ class DiagnosticOutput {
    public:
     explicit Lines(DiagnosticOutput& out) : out_(out) {}
     void put(std::int32_t column, bool tab);
+    // Double spaces at `count` consecutive columns from `column` on.
+    void put_spaces(std::int32_t column, std::int32_t count);
 
    private:
     DiagnosticOutput& out_;
@@ -92,6 +94,9 @@ class FrameOutput final : public DiagnosticOutput {
    public:
     explicit Lines(FrameOutput& out) : head_(out.head()) {}
     void put(std::int32_t column, bool tab);
+    // Double spaces at `count` consecutive columns from `column` on, made
+    // from one copy of a line that only its last two digits change.
+    void put_spaces(std::int32_t column, std::int32_t count);
 
    private:
     const Head& head_;

@@ -186,8 +186,21 @@ class TextScan {
     std::int32_t column = 0;
     do {
       const int bit = std::countr_zero(events);
-      events &= events - 1;
       column = static_cast<std::int32_t>(base + byte_of(bit));
+      if constexpr (kBits == 1) {
+        // Double spaces at consecutive columns, as a run of spaces gives,
+        // are made together.
+        const int run = std::countr_one((events & ~tabs) >> bit);
+        if (run > 1) {
+          lines.put_spaces(column, run);
+          column += run - 1;
+          events = bit + run < static_cast<int>(kWidth)
+                       ? events & (~Mask{0} << (bit + run))
+                       : Mask{0};
+          continue;
+        }
+      }
+      events &= events - 1;
       lines.put(column, ((tabs >> bit) & 1) != 0);
     } while (events != 0);
     state_.column = column;
