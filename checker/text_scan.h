@@ -51,28 +51,30 @@ class TextScan {
     known_line_ = state_.line_number;
     std::size_t at = 1;
     for (;;) {
-      at = Window::quiet_run(text_, at, end_, state_.line_number);
+      at = Window::quiet_run(text_, at, end_, state_.line_number,
+                             [this](std::size_t w) { return in_comment(w); });
       if (at + kWidth > end_)
         break;
-      visit(at, at, ~Mask{0});
+      // in_comment took the marks of the window where the run stopped.
+      visit(at, at, ~Mask{0}, marks_);
       at += kWidth;
     }
     if (at >= end_)
       return;
     // The last bytes, fewer than a window.
     if (at + kWidth <= readable_) {
-      visit(at, at, before(end_ - at));
+      visit(at, at, before(end_ - at), Window::marks(text_ + at));
     } else if (end_ >= kWidth + 1) {
       // A window that ends with the text, its bytes already seen dropped.
       const std::size_t last = end_ - kWidth;
-      visit(last, at, from(at - last));
+      visit(last, at, from(at - last), Window::marks(text_ + last));
     } else {
       // Too short for a window of its own: a zero-filled copy stands in.
       unsigned char copy[2 * kWidth] = {};
       std::memcpy(copy, text_, end_);
       text_ = copy;
       readable_ = sizeof copy;
-      visit(at, at, before(end_ - at));
+      visit(at, at, before(end_ - at), Window::marks(text_ + at));
     }
   }
 
@@ -88,11 +90,38 @@ class TextScan {
     return static_cast<std::size_t>(bit / kBits);
   }
 
-  // The marked bytes of the window at text[w] that `keep` holds, from
-  // text[start] on: the window's first byte, or a later one where the
-  // window goes back over bytes already seen.
-  void visit(std::size_t w, std::size_t start, Mask keep) {
-    const ColumnMarks<Mask> marks = Window::marks(text_ + w);
+  static Mask highest(Mask x) { return Mask{1} << (std::bit_width(x) - 1); }
+
+  // Whether the window at text[w], which has a mark, has only double
+  // spaces, all on one line after a "--" that began a comment in this
+  // window or the one before it. Nothing in it is reported, so it is
+  // stepped over as a quiet window: a comment with double spaces in it,
+  // common in clean text, costs no look back at where its line began. When
+  // the comment began further back this says no, and the window is visited.
+  bool in_comment(std::size_t w) {
+    marks_ = Window::marks(text_ + w);
+    const ColumnMarks<Mask>& m = marks_;
+    if (m.tabs != 0 || w < kWidth + 1)
+      return false;
+    const Mask before_first = (m.spaces & (~m.spaces + 1)) - 1;
+    const Mask through_last = (highest(m.spaces) << 1) - 1;
+    if ((m.line_feeds & through_last & ~before_first) != 0)
+      return false;
+    const Mask feeds = m.line_feeds & before_first;
+    if (feeds != 0)
+      return (m.hyphens & before_first & ~((highest(feeds) << 1) - 1)) != 0;
+    if ((m.hyphens & before_first) != 0)
+      return true;
+    const Mask back = Window::line_feeds(text_ + w - kWidth);
+    return back != 0 && (Window::hyphens(text_ + w - kWidth) &
+                         ~((highest(back) << 1) - 1)) != 0;
+  }
+
+  // The marked bytes of the window at text[w], whose marks are `marks`,
+  // that `keep` holds, from text[start] on: the window's first byte, or a
+  // later one where the window goes back over bytes already seen.
+  void visit(std::size_t w, std::size_t start, Mask keep,
+             const ColumnMarks<Mask>& marks) {
     const Mask events = (marks.tabs | marks.spaces) & keep;
     const Mask hyphens = marks.hyphens & keep;
     Mask feeds = marks.line_feeds & keep;
@@ -217,6 +246,8 @@ class TextScan {
   std::int64_t known_line_ = 0;
   std::size_t line_start_ = 0;
   bool comment_ = false;
+  // The marks of the window in_comment looked at last.
+  ColumnMarks<Mask> marks_{};
 };
 
 // The bytes of the lines that end in text[0] .. text[size - 1], each with
