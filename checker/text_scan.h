@@ -119,39 +119,57 @@ class TextScan {
 
   // The marked bytes of the window at text[w], whose marks are `marks`,
   // that `keep` holds, from text[start] on: the window's first byte, or a
-  // later one where the window goes back over bytes already seen.
+  // later one where the window goes back over bytes already seen. The
+  // lines are taken from one with a mark to the next, the line feeds
+  // between them counted together.
   void visit(std::size_t w, std::size_t start, Mask keep,
              const ColumnMarks<Mask>& marks) {
-    const Mask events = (marks.tabs | marks.spaces) & keep;
+    Mask events = (marks.tabs | marks.spaces) & keep;
     const Mask hyphens = marks.hyphens & keep;
     Mask feeds = marks.line_feeds & keep;
     bool known = known_ == start;
-    Mask part = keep;  // the bytes of the line being looked at
-    for (;;) {
-      const Mask lf = feeds & (~feeds + 1);
-      const Mask here = lf != 0 ? part & (lf - 1) : part;
-      if ((events & here) != 0) {
-        if (!known)
-          catch_up(start);
-        known = true;
-        report(w, events & here, hyphens & here, marks.tabs);
-      } else if (known && (hyphens & here) != 0) {
-        comment_ = true;
+    const bool any = events != 0;
+    while (events != 0) {
+      // The line of the first mark left: from the last LF before it, or
+      // from before the window.
+      const Mask passed = feeds & ((events & (~events + 1)) - 1);
+      Mask line = ~Mask{0};
+      if (passed != 0) {
+        const Mask last = highest(passed);
+        new_line(w, last, passed);
+        feeds ^= passed;
+        line = ~((last << 1) - 1);
+      } else if (!known) {
+        catch_up(start);
       }
-      if (lf == 0)
-        break;
-      // A line ends; the next begins after its LF.
-      ++state_.line_number;
-      line_start_ = w + byte_of(std::countr_zero(lf)) + 1;
-      comment_ = false;
       known = true;
-      part &= ~(lf | (lf - 1));
-      feeds &= feeds - 1;
+      // To its LF, if it ends in the window.
+      if (feeds != 0)
+        line &= (feeds & (~feeds + 1)) - 1;
+      report(w, events & line, hyphens & line, marks.tabs);
+      events &= ~line;
+    }
+    if (feeds != 0) {
+      // The window's last line begins after its last LF.
+      const Mask last = highest(feeds);
+      new_line(w, last, feeds);
+      comment_ = (hyphens & ~((last << 1) - 1)) != 0;
+      known = true;
+    } else if (known && !any && hyphens != 0) {
+      comment_ = true;
     }
     if (known) {
       known_ = w + kWidth;
       known_line_ = state_.line_number;
     }
+  }
+
+  // The line feeds `feeds` of the window at text[w] end lines; the line
+  // after `last`, the last of them, begins.
+  void new_line(std::size_t w, Mask last, Mask feeds) {
+    state_.line_number += count_bits(feeds);
+    line_start_ = w + byte_of(std::countr_zero(last)) + 1;
+    comment_ = false;
   }
 
   // Where the line of text[at] starts and whether a comment began in it
