@@ -102,24 +102,33 @@ inline constexpr LineTail<kTabMessage.size()> kTabTail(kTabMessage);
 inline constexpr LineTail<kDoubleSpaceMessage.size()> kDoubleSpaceTail(
     kDoubleSpaceMessage);
 
-// The room a line made from a head that holds the name may write in: the
-// head copied whole, a column of up to eleven characters and the longer
-// tail's pieces.
-inline constexpr std::size_t kNamedLine =
-    Head::kCapacity + 11 +
+// Both tails, each in as many bytes as the longer one's pieces: a line
+// copies one or the other without a branch on which.
+inline constexpr std::size_t kTailCopy =
     std::max(kTabTail.text.size(), kDoubleSpaceTail.text.size());
+inline constexpr auto kTails = [] {
+  std::array<char, 2 * kTailCopy> tails{};
+  for (std::size_t i = 0; i < kTabTail.text.size(); ++i)
+    tails[i] = kTabTail.text[i];
+  for (std::size_t i = 0; i < kDoubleSpaceTail.text.size(); ++i)
+    tails[kTailCopy + i] = kDoubleSpaceTail.text[i];
+  return tails;
+}();
 
-// The decimal text of a column at `into`; returns its end. Most columns
-// have one or two digits, which need neither a division nor a loop.
+// The room a line made from a head that holds the name may write in: the
+// head copied whole, a column of up to eleven characters and a tail's copy.
+inline constexpr std::size_t kNamedLine = Head::kCapacity + 11 + kTailCopy;
+
+// The decimal text of a column at `into`; returns its end, and may write
+// one byte past it. Most columns have one or two digits, which need
+// neither a division nor a loop: two bytes are copied from the table, for
+// one digit from its second half of "0N".
 inline char* write_column(char* into, std::int32_t column) {
   if (column >= 100 || column < 0)
     return std::to_chars(into, into + 11, column).ptr;
-  if (column < 10) {
-    *into = static_cast<char>('0' + column);
-    return into + 1;
-  }
-  std::memcpy(into, kTwoDigits.data() + 2 * column, 2);
-  return into + 2;
+  const int one_digit = column < 10;
+  std::memcpy(into, kTwoDigits.data() + 2 * column + one_digit, 2);
+  return into + 2 - one_digit;
 }
 
 // The line at `into` from a head that holds the name; returns its end.
@@ -128,7 +137,8 @@ inline char* make_named_line(char* into, const Head& head,
   // Copies of sizes known here are a few moves, not calls.
   std::memcpy(into, head.text, Head::kCapacity);
   char* at = write_column(into + head.size, column);
-  return tab ? kTabTail.copy_to(at) : kDoubleSpaceTail.copy_to(at);
+  std::memcpy(at, kTails.data() + (tab ? 0 : kTailCopy), kTailCopy);
+  return at + (tab ? kTabTail.kSize : kDoubleSpaceTail.kSize);
 }
 
 // One line for write_made: its head, column and rule.

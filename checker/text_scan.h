@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "checker/checker_state.h"
@@ -58,6 +59,9 @@ class TextScan {
       // in_comment took the marks of the window where the run stopped.
       visit(at, at, ~Mask{0}, marks_);
       at += kWidth;
+      // What a long line's lines wait for is a block's worth of text.
+      if (lines_.has_value() && at - lines_from_ > kHeld)
+        lines_.reset();
     }
     if (at >= end_)
       return;
@@ -144,8 +148,7 @@ class TextScan {
       }
       known = true;
       // To its LF, if it ends in the window.
-      if (feeds != 0)
-        line &= (feeds & (~feeds + 1)) - 1;
+      line &= (feeds & (~feeds + 1)) - 1;
       report(w, events & line, hyphens & line, marks.tabs);
       events &= ~line;
     }
@@ -219,16 +222,19 @@ class TextScan {
   // a diagnostic become 35 (callgrind, "dense" corpus).
   [[gnu::noinline]] void report(std::size_t w, Mask events, Mask hyphens,
                                 Mask tabs) {
-    if (comment_) {
-      events &= tabs;
-    } else if (hyphens != 0) {
-      events &= tabs | ((hyphens & (~hyphens + 1)) - 1);
-      comment_ = true;
-    }
+    // Double spaces count before the first hyphen mark, if any, unless a
+    // comment began before.
+    const Mask spaces_counted = comment_ ? 0 : (hyphens & (~hyphens + 1)) - 1;
+    events &= tabs | spaces_counted;
+    comment_ = comment_ || hyphens != 0;
     if (events == 0)
       return;
     line_detail::head_for(state_, out_);
-    typename Output::Lines lines(out_);
+    if (!lines_.has_value()) {
+      lines_.emplace(out_);
+      lines_from_ = w;
+    }
+    typename Output::Lines& lines = *lines_;
     const std::size_t base = w - line_start_ + 1;
     std::int32_t column = 0;
     do {
@@ -264,6 +270,13 @@ class TextScan {
   std::int64_t known_line_ = 0;
   std::size_t line_start_ = 0;
   bool comment_ = false;
+  // The output of the lines reported so far, kept from the window at
+  // text[lines_from_] on: for osklet's own, one output operation, during
+  // which a signal waits. It ends with the scan, or once the scan has gone
+  // kHeld bytes past where it began.
+  static constexpr std::size_t kHeld = 4096;
+  std::optional<typename Output::Lines> lines_;
+  std::size_t lines_from_ = 0;
   // The marks of the window in_comment looked at last.
   ColumnMarks<Mask> marks_{};
 };
