@@ -267,7 +267,7 @@ inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
                   &diagnostic);
 }
 
-inline void FrameOutput::Lines::put(std::int32_t column, bool tab) {
+inline void FrameOutput::Lines::put_line(std::int32_t column, bool tab) {
   // The line is made where it is to go: a copy of a line just made would
   // wait for the stores that made it.
   if (room_.size() > line_detail::kNamedLine) {
@@ -279,8 +279,8 @@ inline void FrameOutput::Lines::put(std::int32_t column, bool tab) {
   room_.write({piece, static_cast<std::size_t>(end - piece)});
 }
 
-inline void FrameOutput::Lines::put_spaces(std::int32_t first,
-                                           std::int32_t count) {
+inline void FrameOutput::Lines::make_spaces(std::int32_t first,
+                                            std::int32_t count) {
   using line_detail::SpacesLine;
   // A line is at most 2^31 - 1 bytes long: no sum here passes 2^32.
   auto column = static_cast<std::uint32_t>(first);
@@ -316,7 +316,7 @@ inline void FrameOutput::Lines::put_spaces(std::int32_t first,
       }
       if (column != stop) {
         // The room is full: this line goes through write, which takes new.
-        put(static_cast<std::int32_t>(column), false);
+        put_line(static_cast<std::int32_t>(column), false);
         ++column;
         ++two;
       }

@@ -229,6 +229,8 @@ class TextScan {
     comment_ = comment_ || hyphens != 0;
     if (events == 0)
       return;
+    if (lines_.has_value() && out_.head().line_number != state_.line_number)
+      lines_->flush();
     line_detail::head_for(state_, out_);
     if (!lines_.has_value()) {
       lines_.emplace(out_);
