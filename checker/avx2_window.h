@@ -44,33 +44,43 @@ struct Avx2Window {
   }
 
   // WordWindow::quiet_run. The line feeds are counted in the bytes of a
-  // register, two at most in each per window, and summed every 127
-  // windows and at the end. They are counted where they are the previous
+  // register, two at most in each per window, over runs of up to 127
+  // windows, then summed. They are counted where they are the previous
   // byte, whose test for a LF the tab rule needs anyway: one byte early,
   // which the sum puts right.
+  template <class Spared>
   CHECKER_AVX2 static std::size_t quiet_run(const unsigned char* text,
                                             std::size_t first,
                                             std::size_t size,
-                                            std::int64_t& lines) {
+                                            std::int64_t& lines,
+                                            Spared spared) {
     const std::size_t start = first;
-    __m256i feeds = _mm256_setzero_si256();
-    int windows = 0;
-    for (; first + kWidth <= size; first += kWidth) {
-      const unsigned char* at = text + first;
-      const __m256i low_feeds = equal(load(at - 1), '\n');
-      const __m256i high_feeds = equal(load(at + 31), '\n');
-      const __m256i faults = _mm256_or_si256(fault_bytes(at, low_feeds),
-                                             fault_bytes(at + 32, high_feeds));
-      if (!_mm256_testz_si256(faults, faults))
-        break;
-      feeds = _mm256_sub_epi8(feeds, _mm256_add_epi8(low_feeds, high_feeds));
-      if (++windows == 127) {
-        lines += sum(feeds);
-        feeds = _mm256_setzero_si256();
-        windows = 0;
+    if (size < kWidth)
+      return first;
+    // The windows from `at` to `last` are those that fit.
+    const unsigned char* at = text + first;
+    const unsigned char* const last = text + size - kWidth;
+    while (at <= last) {
+      const unsigned char* const run_last =
+          last - at > std::ptrdiff_t{126 * kWidth} ? at + 126 * kWidth : last;
+      __m256i feeds = _mm256_setzero_si256();
+      for (; at <= run_last; at += kWidth) {
+        const __m256i low_feeds = equal(load(at - 1), '\n');
+        const __m256i high_feeds = equal(load(at + 31), '\n');
+        const __m256i faults =
+            _mm256_or_si256(fault_bytes(at, low_feeds),
+                            fault_bytes(at + 32, high_feeds));
+        if (!_mm256_testz_si256(faults, faults)) [[unlikely]] {
+          if (!spared(static_cast<std::size_t>(at - text)))
+            break;
+        }
+        feeds = _mm256_sub_epi8(_mm256_sub_epi8(feeds, low_feeds), high_feeds);
       }
+      lines += sum(feeds);
+      if (at <= run_last)
+        break;
     }
-    lines += sum(feeds);
+    first = static_cast<std::size_t>(at - text);
     if (first != start)
       lines += (text[first - 1] == '\n') - (text[start - 1] == '\n');
     return first;

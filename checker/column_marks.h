@@ -72,14 +72,17 @@ struct WordWindow {
   }
 
   // From text[first], steps over the windows that have neither a tab nor a
-  // space mark while a whole one fits before text[size], adding their line
-  // feeds to `lines`; returns where it stopped. Reads text[first - 1] ..
-  // text[size - 1].
+  // space mark, or whose marks `spared(w)` says are not reported (the
+  // window at text[w]), while a whole one fits before text[size], adding
+  // their line feeds to `lines`; returns where it stopped. Reads
+  // text[first - 1] .. text[size - 1].
+  template <class Spared>
   static std::size_t quiet_run(const unsigned char* text, std::size_t first,
-                               std::size_t size, std::int64_t& lines) {
+                               std::size_t size, std::int64_t& lines,
+                               Spared spared) {
     for (; first + kWidth <= size; first += kWidth) {
       const ColumnMarks<Mask> m = marks(text + first);
-      if ((m.tabs | m.spaces) != 0)
+      if ((m.tabs | m.spaces) != 0 && !spared(first))
         break;
       lines += count_bits(m.line_feeds);
     }

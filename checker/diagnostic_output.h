@@ -53,6 +53,10 @@ class DiagnosticOutput {
    public:
     explicit Lines(DiagnosticOutput& out) : out_(out) {}
     void put(std::int32_t column, bool tab);
+    // Double spaces at `count` consecutive columns from `column` on.
+    void put_spaces(std::int32_t column, std::int32_t count);
+    // Writes what it holds back, before the head changes: nothing here.
+    void flush() {}
 
    private:
     DiagnosticOutput& out_;
@@ -91,10 +95,43 @@ class FrameOutput final : public DiagnosticOutput {
   class Lines {
    public:
     explicit Lines(FrameOutput& out) : head_(out.head()) {}
-    void put(std::int32_t column, bool tab);
+    ~Lines() { flush(); }
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+
+    void put(std::int32_t column, bool tab) {
+      flush();
+      put_line(column, tab);
+    }
+    // Double spaces at `count` consecutive columns from `column` on. They
+    // are held back while the run goes on in the next window of the line,
+    // and made together from one copy of a line that only its last two
+    // digits change.
+    void put_spaces(std::int32_t column, std::int32_t count) {
+      if (column != run_end_ || run_end_ == run_first_) {
+        flush();
+        run_first_ = column;
+        run_end_ = column;
+      }
+      run_end_ += count;
+    }
+    // Makes the double spaces held back; before the head changes.
+    void flush() {
+      if (run_end_ != run_first_) {
+        make_spaces(run_first_, run_end_ - run_first_);
+        run_first_ = run_end_;
+      }
+    }
 
    private:
+    void put_line(std::int32_t column, bool tab);
+    void make_spaces(std::int32_t column, std::int32_t count);
+
     const Head& head_;
+    // The run of double spaces held back: columns run_first_ to
+    // run_end_ - 1.
+    std::int32_t run_first_ = 0;
+    std::int32_t run_end_ = 0;
     frame::OutputRoom room_;
   };
 

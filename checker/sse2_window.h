@@ -48,8 +48,10 @@ struct Sse2Window {
   // windows and at the end. They are counted where they are the previous
   // byte, whose test for a LF the tab rule needs anyway: one byte early,
   // which the sum puts right.
+  template <class Spared>
   static std::size_t quiet_run(const unsigned char* text, std::size_t first,
-                               std::size_t size, std::int64_t& lines) {
+                               std::size_t size, std::int64_t& lines,
+                               Spared spared) {
     const std::size_t start = first;
     __m128i feeds = _mm_setzero_si128();
     int windows = 0;
@@ -62,7 +64,7 @@ struct Sse2Window {
         faults = _mm_or_si128(faults, fault_bytes(at + i, prev_feeds));
         window_feeds = _mm_sub_epi8(window_feeds, prev_feeds);
       }
-      if (_mm_movemask_epi8(faults) != 0)
+      if (_mm_movemask_epi8(faults) != 0 && !spared(first))
         break;
       feeds = _mm_add_epi8(feeds, window_feeds);
       if (++windows == 63) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "checker/checker_state.h"
@@ -51,28 +52,33 @@ class TextScan {
     known_line_ = state_.line_number;
     std::size_t at = 1;
     for (;;) {
-      at = Window::quiet_run(text_, at, end_, state_.line_number);
+      at = Window::quiet_run(text_, at, end_, state_.line_number,
+                             [this](std::size_t w) { return in_comment(w); });
       if (at + kWidth > end_)
         break;
-      visit(at, at, ~Mask{0});
+      // in_comment took the marks of the window where the run stopped.
+      visit(at, at, ~Mask{0}, marks_);
       at += kWidth;
+      // What a long line's lines wait for is a block's worth of text.
+      if (lines_.has_value() && at - lines_from_ > kHeld)
+        lines_.reset();
     }
     if (at >= end_)
       return;
     // The last bytes, fewer than a window.
     if (at + kWidth <= readable_) {
-      visit(at, at, before(end_ - at));
+      visit(at, at, before(end_ - at), Window::marks(text_ + at));
     } else if (end_ >= kWidth + 1) {
       // A window that ends with the text, its bytes already seen dropped.
       const std::size_t last = end_ - kWidth;
-      visit(last, at, from(at - last));
+      visit(last, at, from(at - last), Window::marks(text_ + last));
     } else {
       // Too short for a window of its own: a zero-filled copy stands in.
       unsigned char copy[2 * kWidth] = {};
       std::memcpy(copy, text_, end_);
       text_ = copy;
       readable_ = sizeof copy;
-      visit(at, at, before(end_ - at));
+      visit(at, at, before(end_ - at), Window::marks(text_ + at));
     }
   }
 
@@ -88,41 +94,85 @@ class TextScan {
     return static_cast<std::size_t>(bit / kBits);
   }
 
-  // The marked bytes of the window at text[w] that `keep` holds, from
-  // text[start] on: the window's first byte, or a later one where the
-  // window goes back over bytes already seen.
-  void visit(std::size_t w, std::size_t start, Mask keep) {
-    const ColumnMarks<Mask> marks = Window::marks(text_ + w);
-    const Mask events = (marks.tabs | marks.spaces) & keep;
+  static Mask highest(Mask x) { return Mask{1} << (std::bit_width(x) - 1); }
+
+  // Whether the window at text[w], which has a mark, has only double
+  // spaces, all on one line after a "--" that began a comment in this
+  // window or the one before it. Nothing in it is reported, so it is
+  // stepped over as a quiet window: a comment with double spaces in it,
+  // common in clean text, costs no look back at where its line began. When
+  // the comment began further back this says no, and the window is visited.
+  bool in_comment(std::size_t w) {
+    marks_ = Window::marks(text_ + w);
+    const ColumnMarks<Mask>& m = marks_;
+    if (m.tabs != 0 || w < kWidth + 1)
+      return false;
+    const Mask before_first = (m.spaces & (~m.spaces + 1)) - 1;
+    const Mask through_last = (highest(m.spaces) << 1) - 1;
+    if ((m.line_feeds & through_last & ~before_first) != 0)
+      return false;
+    const Mask feeds = m.line_feeds & before_first;
+    if (feeds != 0)
+      return (m.hyphens & before_first & ~((highest(feeds) << 1) - 1)) != 0;
+    if ((m.hyphens & before_first) != 0)
+      return true;
+    const Mask back = Window::line_feeds(text_ + w - kWidth);
+    return back != 0 && (Window::hyphens(text_ + w - kWidth) &
+                         ~((highest(back) << 1) - 1)) != 0;
+  }
+
+  // The marked bytes of the window at text[w], whose marks are `marks`,
+  // that `keep` holds, from text[start] on: the window's first byte, or a
+  // later one where the window goes back over bytes already seen. The
+  // lines are taken from one with a mark to the next, the line feeds
+  // between them counted together.
+  void visit(std::size_t w, std::size_t start, Mask keep,
+             const ColumnMarks<Mask>& marks) {
+    Mask events = (marks.tabs | marks.spaces) & keep;
     const Mask hyphens = marks.hyphens & keep;
     Mask feeds = marks.line_feeds & keep;
     bool known = known_ == start;
-    Mask part = keep;  // the bytes of the line being looked at
-    for (;;) {
-      const Mask lf = feeds & (~feeds + 1);
-      const Mask here = lf != 0 ? part & (lf - 1) : part;
-      if ((events & here) != 0) {
-        if (!known)
-          catch_up(start);
-        known = true;
-        report(w, events & here, hyphens & here, marks.tabs);
-      } else if (known && (hyphens & here) != 0) {
-        comment_ = true;
+    const bool any = events != 0;
+    while (events != 0) {
+      // The line of the first mark left: from the last LF before it, or
+      // from before the window.
+      const Mask passed = feeds & ((events & (~events + 1)) - 1);
+      Mask line = ~Mask{0};
+      if (passed != 0) {
+        const Mask last = highest(passed);
+        new_line(w, last, passed);
+        feeds ^= passed;
+        line = ~((last << 1) - 1);
+      } else if (!known) {
+        catch_up(start);
       }
-      if (lf == 0)
-        break;
-      // A line ends; the next begins after its LF.
-      ++state_.line_number;
-      line_start_ = w + byte_of(std::countr_zero(lf)) + 1;
-      comment_ = false;
       known = true;
-      part &= ~(lf | (lf - 1));
-      feeds &= feeds - 1;
+      // To its LF, if it ends in the window.
+      line &= (feeds & (~feeds + 1)) - 1;
+      report(w, events & line, hyphens & line, marks.tabs);
+      events &= ~line;
+    }
+    if (feeds != 0) {
+      // The window's last line begins after its last LF.
+      const Mask last = highest(feeds);
+      new_line(w, last, feeds);
+      comment_ = (hyphens & ~((last << 1) - 1)) != 0;
+      known = true;
+    } else if (known && !any && hyphens != 0) {
+      comment_ = true;
     }
     if (known) {
       known_ = w + kWidth;
       known_line_ = state_.line_number;
     }
+  }
+
+  // The line feeds `feeds` of the window at text[w] end lines; the line
+  // after `last`, the last of them, begins.
+  void new_line(std::size_t w, Mask last, Mask feeds) {
+    state_.line_number += count_bits(feeds);
+    line_start_ = w + byte_of(std::countr_zero(last)) + 1;
+    comment_ = false;
   }
 
   // Where the line of text[at] starts and whether a comment began in it
@@ -172,22 +222,40 @@ class TextScan {
   // a diagnostic become 35 (callgrind, "dense" corpus).
   [[gnu::noinline]] void report(std::size_t w, Mask events, Mask hyphens,
                                 Mask tabs) {
-    if (comment_) {
-      events &= tabs;
-    } else if (hyphens != 0) {
-      events &= tabs | ((hyphens & (~hyphens + 1)) - 1);
-      comment_ = true;
-    }
+    // Double spaces count before the first hyphen mark, if any, unless a
+    // comment began before.
+    const Mask spaces_counted = comment_ ? 0 : (hyphens & (~hyphens + 1)) - 1;
+    events &= tabs | spaces_counted;
+    comment_ = comment_ || hyphens != 0;
     if (events == 0)
       return;
+    if (lines_.has_value() && out_.head().line_number != state_.line_number)
+      lines_->flush();
     line_detail::head_for(state_, out_);
-    typename Output::Lines lines(out_);
+    if (!lines_.has_value()) {
+      lines_.emplace(out_);
+      lines_from_ = w;
+    }
+    typename Output::Lines& lines = *lines_;
     const std::size_t base = w - line_start_ + 1;
     std::int32_t column = 0;
     do {
       const int bit = std::countr_zero(events);
-      events &= events - 1;
       column = static_cast<std::int32_t>(base + byte_of(bit));
+      if constexpr (kBits == 1) {
+        // Double spaces at consecutive columns, as a run of spaces gives,
+        // are made together.
+        const int run = std::countr_one((events & ~tabs) >> bit);
+        if (run > 1) {
+          lines.put_spaces(column, run);
+          column += run - 1;
+          events = bit + run < static_cast<int>(kWidth)
+                       ? events & (~Mask{0} << (bit + run))
+                       : Mask{0};
+          continue;
+        }
+      }
+      events &= events - 1;
       lines.put(column, ((tabs >> bit) & 1) != 0);
     } while (events != 0);
     state_.column = column;
@@ -204,6 +272,15 @@ class TextScan {
   std::int64_t known_line_ = 0;
   std::size_t line_start_ = 0;
   bool comment_ = false;
+  // The output of the lines reported so far, kept from the window at
+  // text[lines_from_] on: for osklet's own, one output operation, during
+  // which a signal waits. It ends with the scan, or once the scan has gone
+  // kHeld bytes past where it began.
+  static constexpr std::size_t kHeld = 4096;
+  std::optional<typename Output::Lines> lines_;
+  std::size_t lines_from_ = 0;
+  // The marks of the window in_comment looked at last.
+  ColumnMarks<Mask> marks_{};
 };
 
 // The bytes of the lines that end in text[0] .. text[size - 1], each with

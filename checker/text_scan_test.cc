@@ -17,8 +17,12 @@ using checker::CheckerState;
 
 template <class Window>
 struct LineScan : tested_windows::Test<Window> {
-  static std::string scanned(std::int64_t number, const std::string& line) {
+  // The output of the scan of `line`, made in place in standard output's
+  // room where `room` lends it.
+  static std::string scanned(std::int64_t number, const std::string& line,
+                             std::size_t room = 0) {
     fake_frame::reset();
+    fake_frame::set_room(room);
     CheckerState state;
     state.line_number = number;
     checker::FrameOutput out;
@@ -87,13 +91,42 @@ TYPED_TEST(LineScan, AgreesWithAByteWalkOnRandomLines) {
   }
 }
 
+// The lines of runs of double spaces, made from one line per hundred
+// columns and held back from one window to the next, in rooms that end
+// anywhere among them: columns of one, two and three digits, a line
+// number too long for the copies that begin in the line before, a tab
+// that ends a run.
+TYPED_TEST(LineScan, MakesRunsOfDoubleSpacesInAnyRoom) {
+  const std::size_t rooms[] = {0, 50, 64, 97, 256, 4096};
+  const std::int64_t numbers[] = {1, 57, 123456789, 12345678901234567};
+  std::string mixed = "x";
+  mixed.append(250, ' ').append("\t").append(40, ' ').append("-- ");
+  mixed.append(30, ' ');
+  const std::string lines[] = {"  ",
+                               std::string(9, ' '),
+                               std::string(12, ' '),
+                               std::string(101, ' '),
+                               std::string(3 * TypeParam::kWidth + 7, ' '),
+                               mixed,
+                               std::string(1205, ' ')};
+  for (const std::size_t room : rooms)
+    for (const std::int64_t number : numbers)
+      for (const std::string& line : lines)
+        ASSERT_EQ(this->scanned(number, line, room),
+                  reference_check::line_diagnostics(number, line))
+            << "room " << room << ", line " << number << " of "
+            << line.size() << " bytes";
+}
+
 template <class Window>
 struct WholeLines : tested_windows::Test<Window> {
   // scan_whole_lines on `text` must check exactly its lines up to the last
   // LF, as a byte walk would, say how far that is, and number the lines
-  // from `first` on.
-  static void expect_checked(const std::string& text, std::int64_t first) {
+  // from `first` on; with `room`, the lines are made in place.
+  static void expect_checked(const std::string& text, std::int64_t first,
+                             std::size_t room = 0) {
     fake_frame::reset();
+    fake_frame::set_room(room);
     CheckerState state;
     state.line_number = first;
     checker::FrameOutput out;
@@ -166,6 +199,25 @@ TYPED_TEST(WholeLines, AgreesWithAByteWalkOnRandomTexts) {
     for (int k = 0; k < count; ++k)
       text += pieces[pick(random)];
     this->expect_checked(text, 1 + static_cast<std::int64_t>(random() % 1000));
+  }
+}
+
+// Runs of spaces on line after line, in rooms that end anywhere: a run
+// held back for the next window belongs to its own line.
+TYPED_TEST(WholeLines, MakesTheRunsOfEachLineInAnyRoom) {
+  std::mt19937 random(4242);
+  for (const std::size_t room : {0, 61, 300, 4096}) {
+    for (int i = 0; i < 300; ++i) {
+      std::string text;
+      const int count = static_cast<int>(random() % 12);
+      for (int k = 0; k < count; ++k) {
+        text += std::string(random() % 150, ' ');
+        text += random() % 4 == 0 ? "\t  x" : "";
+        text += '\n';
+      }
+      this->expect_checked(text, 1 + static_cast<std::int64_t>(random() % 200),
+                           room);
+    }
   }
 }
 

@@ -2,9 +2,10 @@
 // sizes the fuzzer picks: byte 0 is k, the next k bytes the read sizes
 // (b + 1 bytes, 255 a whole 4096), the rest standard input. What osklet
 // writes must be what a plain byte-by-byte reading of the rules gives,
-// however the reads fall and whichever window (checker/window_choice.h)
-// the check runs on: this reaches the stepping over quiet lines and the
-// lines carried from one block to the next.
+// however the reads fall, whichever window (checker/window_choice.h) the
+// check runs on and wherever the room to make lines in ends: this reaches
+// the stepping over quiet lines, the lines carried from one block to the
+// next and the runs of double spaces made in place.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,20 +33,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string expected = reference_check::file_diagnostics(rest);
   const checker::WindowKind in_use = checker::window_in_use();
   for (const checker::WindowKind window : checker::usable_windows()) {
-    checker::use_window(window);
-    fake_frame::reset();
-    fake_frame::set_input(blocks);
-    checker::CheckerState state;
-    checker::InputStream input(false);
-    checker::LineBuffer line;
-    if (!line.create())
-      std::abort();
-    const std::string_view arguments[] = {"osklet"};
-    checker::run(state, arguments, input, line);
-    if (fake_frame::output() != expected) {
-      std::fprintf(stderr, "driver: output differs from the rules (%s)\n",
-                   std::string(checker::window_name(window)).c_str());
-      std::abort();
+    // Lines made apart and written, then made in place in rooms that end
+    // anywhere among them, or at the end of a buffer like osklet's.
+    for (const std::size_t room : {0, 97, 4096}) {
+      checker::use_window(window);
+      fake_frame::reset();
+      fake_frame::set_room(room);
+      fake_frame::set_input(blocks);
+      checker::CheckerState state;
+      checker::InputStream input(false);
+      checker::LineBuffer line;
+      if (!line.create())
+        std::abort();
+      const std::string_view arguments[] = {"osklet"};
+      checker::run(state, arguments, input, line);
+      if (fake_frame::output() != expected) {
+        std::fprintf(stderr,
+                     "driver: output differs from the rules (%s, room %zu)\n",
+                     std::string(checker::window_name(window)).c_str(), room);
+        std::abort();
+      }
     }
   }
   checker::use_window(in_use);

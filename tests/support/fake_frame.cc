@@ -15,6 +15,9 @@ std::size_t next_block = 0;
 int read_count = 0;
 int final_error = 0;
 bool console = false;
+// The block standard output lends room in, and how much of it is taken.
+std::vector<char> block;
+std::size_t taken = 0;
 
 }  // namespace
 
@@ -30,11 +33,17 @@ int reads() { return read_count; }
 
 void set_console(bool value) { console = value; }
 
+void set_room(std::size_t capacity) {
+  block.assign(capacity, '\0');
+  taken = 0;
+}
+
 void reset() {
   out.clear();
   set_input({});
   read_count = 0;
   console = false;
+  set_room(0);
 }
 
 }  // namespace fake_frame
@@ -46,6 +55,31 @@ void start(std::string_view, Interrupts) {}
 std::span<const std::string_view> arguments(int, char**) { return {}; }
 
 void write(std::string_view bytes) { fake_frame::out.append(bytes); }
+
+OutputRoom::Span OutputRoom::lend() {
+  using namespace fake_frame;
+  if (block.empty())
+    return {nullptr, nullptr};
+  return {block.data() + taken, block.data() + block.size()};
+}
+
+void OutputRoom::give_back(char* end) {
+  using namespace fake_frame;
+  if (end == nullptr)
+    return;
+  out.append(block.data() + taken, end);
+  taken = static_cast<std::size_t>(end - block.data());
+}
+
+OutputRoom::Span OutputRoom::write_after(char* end, std::string_view piece) {
+  using namespace fake_frame;
+  give_back(end);
+  out.append(piece);
+  if (block.empty())
+    return {nullptr, nullptr};
+  taken = (taken + piece.size()) % block.size();
+  return lend();
+}
 
 ReadResult read_input(char* into, std::size_t capacity) {
   using namespace fake_frame;

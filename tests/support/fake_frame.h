@@ -2,6 +2,7 @@
 // string, standard input comes from a list of blocks, and a failure throws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ void set_input(std::vector<std::string> blocks, int error = 0);
 int reads();
 
 void set_console(bool console);
+
+// Standard output lends room to make pieces in place (frame::OutputRoom)
+// in a block of `capacity` bytes, as the real frame does in its buffer:
+// what is made there joins output() as the room is given back, and a piece
+// written after it moves on through the block as far as it fills. 0, the
+// default, lends none.
+void set_room(std::size_t capacity);
 
 void reset();
 
