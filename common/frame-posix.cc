@@ -11,7 +11,6 @@
 // the run ends there, with status 0, unless its end was already decided
 // (the notice, a failure), which then keeps its status.
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "common/notice.h"
 #include "common/output_buffer.h"
@@ -40,35 +40,8 @@ volatile sig_atomic_t pending_signal = 0;
 // Set once the notice or a failure is on its way out.
 volatile sig_atomic_t end_decided = 0;
 
-// Waits until fd is ready after EAGAIN, for a descriptor someone left in
-// non-blocking mode. False when waiting itself fails.
-bool wait_ready(int fd, short events) {
-  pollfd p{fd, events, 0};
-  return ::poll(&p, 1, -1) >= 0 || errno == EINTR;
-}
-
-// Writes all of it, retrying partial and interrupted writes; on an error the
-// rest is lost and its code returned. Safe in a signal handler.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-               wait_ready(fd, POLLOUT)) {
-      continue;
-    } else {
-      return n < 0 ? errno : EIO;
-    }
-  }
-  return 0;
-}
-
 void write_stdout(const char* data, std::size_t size) {
-  if (write_all(STDOUT_FILENO, data, size) == EPIPE && !end_decided)
+  if (io::write_all(STDOUT_FILENO, data, size) == EPIPE && !end_decided)
     _exit(0);
 }
 
@@ -197,17 +170,7 @@ OutputRoom::Span OutputRoom::write_after(char* end, std::string_view piece) {
 }
 
 ReadResult read_input(char* into, std::size_t capacity) {
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, into, capacity);
-    if (n >= 0)
-      return {static_cast<std::size_t>(n), 0};
-    if (errno == EINTR)
-      continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-        wait_ready(STDIN_FILENO, POLLIN))
-      continue;
-    return {0, errno};
-  }
+  return io::read_some(STDIN_FILENO, into, capacity);
 }
 
 bool input_is_character_device() { return input_chr; }
@@ -230,7 +193,7 @@ void fail(std::initializer_list<std::string_view> message, int status) {
     n += take;
   }
   line[n++] = '\n';
-  write_all(STDERR_FILENO, line, n);
+  io::write_all(STDERR_FILENO, line, n);
   std::exit(status);
 }
 
@@ -241,7 +204,7 @@ void out_of_memory_at_startup() {
       std::min(program_name.size(), sizeof line - tail.size());
   std::memcpy(line, program_name.data(), name);
   std::memcpy(line + name, tail.data(), tail.size());
-  write_all(STDERR_FILENO, line, name + tail.size());
+  io::write_all(STDERR_FILENO, line, name + tail.size());
   _exit(kStatusNoMemoryAtStartup);
 }
 

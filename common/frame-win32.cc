@@ -29,6 +29,7 @@
 #include <cstring>
 
 #include "common/command_line.h"
+#include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "common/notice.h"
 #include "common/output_buffer.h"
@@ -41,10 +42,6 @@ namespace {
 // stand for.
 constexpr int kSignalInterrupt = SIGINT;  // 2, Ctrl-C
 constexpr int kSignalBreak = 21;          // every other control event
-
-// A console takes only so much in one WriteFile; pipes and files do not
-// mind the smaller pieces.
-constexpr DWORD kMostPerWrite = 16384;
 
 std::string_view program_name = "?";
 OutputBuffer output;
@@ -59,23 +56,6 @@ std::atomic<int> pending_signal = 0;
 // Set, with the lock held, once the notice or a failure is on its way out.
 bool end_decided = false;
 
-// Writes all of it, retrying partial writes; on a failure the rest is lost
-// and the error returned.
-DWORD write_all(HANDLE handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(size, kMostPerWrite));
-    DWORD written = 0;
-    if (!WriteFile(handle, data, chunk, &written, nullptr))
-      return GetLastError();
-    if (written == 0)
-      return ERROR_WRITE_FAULT;
-    data += written;
-    size -= written;
-  }
-  return ERROR_SUCCESS;
-}
-
 bool reader_is_gone(DWORD error) {
   return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
          error == ERROR_PIPE_NOT_CONNECTED;
@@ -83,7 +63,7 @@ bool reader_is_gone(DWORD error) {
 
 // Called with the lock held.
 void write_stdout(const char* data, std::size_t size) {
-  if (reader_is_gone(write_all(output_handle, data, size)) && !end_decided)
+  if (reader_is_gone(io::write_all(output_handle, data, size)) && !end_decided)
     ExitProcess(0);
 }
 
@@ -152,7 +132,7 @@ void write_error_line(std::initializer_list<std::string_view> pieces) {
   }
   line[n++] = '\r';
   line[n++] = '\n';
-  write_all(error_handle, line, n);
+  io::write_all(error_handle, line, n);
 }
 
 // Which bytes of the ANSI code page begin a double-byte character.

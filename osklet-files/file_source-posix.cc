@@ -1,33 +1,19 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "common/descriptor_io.h"
 #include "osklet-files/file_source.h"
 
 namespace osklet_files {
 
 namespace {
 
-// One read, retried when interrupted, and waited for when someone left the
-// descriptor in non-blocking mode.
 frame::ReadResult read_fd(void* context, char* into, std::size_t capacity) {
-  const int fd = *static_cast<const int*>(context);
-  for (;;) {
-    const ssize_t n = ::read(fd, into, capacity);
-    if (n >= 0)
-      return {static_cast<std::size_t>(n), 0};
-    if (errno == EINTR)
-      continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, -1) >= 0 || errno == EINTR)
-        continue;
-    }
-    return {0, errno};
-  }
+  return frame::io::read_some(*static_cast<const int*>(context), into,
+                              capacity);
 }
 
 }  // namespace

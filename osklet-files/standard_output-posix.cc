@@ -1,41 +1,16 @@
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <string>
 
+#include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files::platform_streams {
 
-namespace {
-
-// Writes all of it, retrying partial and interrupted writes; the error of
-// the write that failed, or 0.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone left the descriptor in non-blocking mode.
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR)
-        return errno;
-    } else {
-      return n < 0 ? errno : EIO;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
+using frame::io::write_all;
 
 void prepare() {
   // A parent may have left SIGPIPE ignored or blocked; this program is a

@@ -1,36 +1,14 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
+#include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files::platform_streams {
 
-namespace {
-
-// A console takes only so much in one WriteFile; pipes and files do not
-// mind the smaller pieces.
-constexpr DWORD kMostPerWrite = 16384;
-
-// Writes all of it: 0, or the error of the write that failed.
-DWORD write_all(HANDLE handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(size, kMostPerWrite));
-    DWORD written = 0;
-    if (!WriteFile(handle, data, chunk, &written, nullptr))
-      return GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-    if (written == 0)
-      return ERROR_WRITE_FAULT;
-    data += written;
-    size -= written;
-  }
-  return 0;
-}
-
-}  // namespace
+using frame::io::write_all;
 
 void prepare() {}
 

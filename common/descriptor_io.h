@@ -1,0 +1,36 @@
+// Writing all of a piece and reading what is there, on a descriptor (POSIX)
+// or a handle (Windows), retried as every one of these tools needs it: the
+// frame for the standard streams, osklet-files for its files and output.
+#pragma once
+
+#include <cstddef>
+
+#include "common/frame.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace frame::io {
+
+#ifdef _WIN32
+
+// Writes all of it, in pieces a console takes; 0, or the error of the
+// write that failed, whose bytes and the rest's are lost.
+DWORD write_all(HANDLE handle, const char* data, std::size_t size);
+
+#else
+
+// Writes all of it, retrying partial and interrupted writes and waiting out
+// a descriptor someone left in non-blocking mode; 0, or the error of the
+// write that failed, whose bytes and the rest's are lost. Safe in a signal
+// handler.
+int write_all(int fd, const char* data, std::size_t size);
+
+// One read of up to `capacity` bytes, retried when interrupted and waited
+// for on a descriptor someone left in non-blocking mode.
+ReadResult read_some(int fd, char* into, std::size_t capacity);
+
+#endif
+
+}  // namespace frame::io
