@@ -52,13 +52,9 @@ try() {
   fi
 }
 
-tab='tab(s) not at the beginning of line'
-faults="$name:4:32:$tab
-$name:5:27:double spaces
-$name:6:17:$tab
-$name:7:9:$tab
-$name:8:16:$tab
-$name:8:20:double spaces"
+# The faults of the fixture, LINE:COL:MESSAGE in the file beside it, as
+# the file shown under $name gives them.
+faults=$(sed "s|^|$name:|" "${faulty%.e}.expected") || exit 1
 
 try --all-files 1
 while IFS= read -r line; do
@@ -81,6 +77,6 @@ cmp -s "$faulty" "$project/$name" ||
   fail "the working copy was not given back as it was"
 git -C "$project" add -A
 try 1
-grep -qxF -- "$name:4:32:$tab" "$work/out" ||
+grep -qxF -- "${faults%%$'\n'*}" "$work/out" ||
   fail "the staged faulty text was not refused"
 exit $status

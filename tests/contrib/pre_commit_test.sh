@@ -38,13 +38,9 @@ commit() {
   fi
 }
 
-tab='tab(s) not at the beginning of line'
-faults="$name:4:32:$tab
-$name:5:27:double spaces
-$name:6:17:$tab
-$name:7:9:$tab
-$name:8:16:$tab
-$name:8:20:double spaces"
+# The faults of the fixture, LINE:COL:MESSAGE in the file beside it, as
+# the file shown under $name gives them.
+faults=$(sed "s|^|$name:|" "${faulty%.e}.expected") || exit 1
 
 # Faulty staged text is refused, from the top and from a subfolder; the
 # faulty .txt beside it is not looked at.
