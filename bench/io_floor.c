@@ -14,7 +14,13 @@
  *
  * also counts the line feeds of each block as it is read, the least a
  * filter that numbers lines must do with every byte: a compare and a sum
- * per vector, with AVX2 where the processor has it. */
+ * per vector, with AVX2 where the processor has it.
+ *
+ *   io_floor --windows BYTES
+ *
+ * instead steps over each block with osklet's own window test
+ * (window_test.cc), doing nothing with the windows it stops at: the least
+ * osklet's walk of every byte can cost. */
 
 #include <errno.h>
 #include <stdio.h>
@@ -25,8 +31,13 @@
 
 enum { kBlock = 4096 };
 
-static char input[kBlock];
+/* One byte before the block, as the window test reads the byte before each
+ * window. */
+static char buffer[1 + kBlock] = {'\n'};
+static char *const input = buffer + 1;
 static char output[kBlock];
+
+long long window_test(const unsigned char *text, size_t size);
 
 typedef unsigned char Lanes __attribute__((vector_size(32)));
 
@@ -81,8 +92,9 @@ static int write_blocks(unsigned long long *written, unsigned long long due) {
 
 int main(int argc, char **argv) {
   const int lines = argc == 3 && strcmp(argv[1], "--lines") == 0;
-  if (argc != 2 + lines) {
-    fputs("usage: io_floor [--lines] BYTES\n", stderr);
+  const int windows = argc == 3 && strcmp(argv[1], "--windows") == 0;
+  if (argc != 2 + lines + windows) {
+    fputs("usage: io_floor [--lines | --windows] BYTES\n", stderr);
     return 2;
   }
   const unsigned long long bytes = strtoull(argv[argc - 1], NULL, 10);
@@ -107,6 +119,9 @@ int main(int argc, char **argv) {
     read_so_far += (unsigned long long)n;
     if (lines)
       line_feeds += count_lines(input, (size_t)n);
+    if (windows)
+      line_feeds += (unsigned long long)window_test(
+          (const unsigned char *)buffer, 1 + (size_t)n);
     if (in_size > 0 && read_so_far <= in_size &&
         !write_blocks(&written,
                       (unsigned long long)((double)bytes * (double)read_so_far /
@@ -116,7 +131,7 @@ int main(int argc, char **argv) {
   if (!write_blocks(&written, bytes))
     return 1;
   /* The count is used, so the compiler cannot leave it out. */
-  if (lines && line_feeds == ~0ULL)
+  if ((lines || windows) && line_feeds == ~0ULL)
     return 3;
   return write_all(output, (size_t)(bytes - written)) ? 0 : 1;
 }
