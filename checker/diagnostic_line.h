@@ -213,9 +213,9 @@ struct SpacesLine {
       if (pair != end && pair_at <= 14) {
         // The first line whole, then each after it from two registers
         // that begin before it, in the line before, so that the pair is
-        // the first one's last lane. Written into the line's place, the pair alone
-        // is the work of a store of its own, which costs as much again
-        // as the two (callgrind cannot tell; "dense" ran 15 % faster).
+        // the first one's last lane. Written into the line's place, the pair
+        // alone is the work of a store of its own, which costs as much again as
+        // the two (callgrind cannot tell; "dense" ran 15 % faster).
         std::memcpy(into, line, kPiece);
         std::memcpy(into + pair_at, pair, 2);
         into += step;

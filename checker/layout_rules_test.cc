@@ -186,7 +186,8 @@ TEST(WriteNumber, WritesPlainDecimal) {
   for (const auto& [value, text] : cases) {
     char buffer[20];
     const char* end = checker::write_number(buffer, value);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)), text);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)),
+              text);
   }
 }
 

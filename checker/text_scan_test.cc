@@ -130,7 +130,8 @@ struct WholeLines : tested_windows::Test<Window> {
     CheckerState state;
     state.line_number = first;
     checker::FrameOutput out;
-    const std::size_t size = checker::scan_whole_lines<Window>(state, text, out);
+    const std::size_t size =
+        checker::scan_whole_lines<Window>(state, text, out);
     const std::size_t lf = text.rfind('\n');
     const std::size_t whole = lf == std::string::npos ? 0 : lf + 1;
     ASSERT_EQ(size, whole) << "text: " << text;

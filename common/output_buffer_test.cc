@@ -10,7 +10,9 @@ namespace {
 
 std::vector<std::string> sent;
 
-void capture(const char* data, std::size_t size) { sent.emplace_back(data, size); }
+void capture(const char* data, std::size_t size) {
+  sent.emplace_back(data, size);
+}
 
 struct OutputBufferTest : ::testing::Test {
   void SetUp() override { sent.clear(); }

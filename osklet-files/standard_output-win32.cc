@@ -25,9 +25,9 @@ void write_output(const char* data, std::size_t size) {
   // The reader of a pipe went away: the end, as SIGPIPE is elsewhere.
   if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
     ExitProcess(2);
-  const std::string line = std::string("osklet-files: write error: ") +
-                           std::string(frame::error_text(static_cast<int>(error))) +
-                           "\r\n";
+  const std::string line =
+      std::string("osklet-files: write error: ") +
+      std::string(frame::error_text(static_cast<int>(error))) + "\r\n";
   write_all(GetStdHandle(STD_ERROR_HANDLE), line.data(), line.size());
   ExitProcess(2);
 }

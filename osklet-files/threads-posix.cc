@@ -26,7 +26,9 @@ void Mutex::unlock() { pthread_mutex_unlock(&lock_); }
 
 Condition::Condition() { pthread_cond_init(&variable_, nullptr); }
 Condition::~Condition() { pthread_cond_destroy(&variable_); }
-void Condition::wait(Mutex& mutex) { pthread_cond_wait(&variable_, &mutex.lock_); }
+void Condition::wait(Mutex& mutex) {
+  pthread_cond_wait(&variable_, &mutex.lock_);
+}
 void Condition::notify_one() { pthread_cond_signal(&variable_); }
 void Condition::notify_all() { pthread_cond_broadcast(&variable_); }
 

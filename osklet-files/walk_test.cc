@@ -174,13 +174,14 @@ TEST_F(WalkTest, TakesThePathsOfAList) {
     Once once{text};
     osklet_files::NameList list({Once::read, &once});
     Walk walk(list, "list", on_standard_input);
-    EXPECT_EQ(items_of(walk),
-              (std::vector<std::string>{
-                  "f " + r + "/a b.e", "f " + r + "/new\nline.e",
-                  on_standard_input
-                      ? "x -: " + std::string(osklet_files::kListOnStandardInput)
-                      : "- -",
-                  "w " + r + "/a b.e", "w " + r + "/new\nline.e"}));
+    EXPECT_EQ(
+        items_of(walk),
+        (std::vector<std::string>{
+            "f " + r + "/a b.e", "f " + r + "/new\nline.e",
+            on_standard_input
+                ? "x -: " + std::string(osklet_files::kListOnStandardInput)
+                : "- -",
+            "w " + r + "/a b.e", "w " + r + "/new\nline.e"}));
   }
 }
 

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
       continue;
     }
     char piece[kPiece];
-    frame::write({piece, static_cast<std::size_t>(make_piece(piece, i) - piece)});
+    frame::write(
+        {piece, static_cast<std::size_t>(make_piece(piece, i) - piece)});
   }
   if (args.size() > 3)
     std::raise(std::atoi(argv[3]));

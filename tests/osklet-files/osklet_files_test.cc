@@ -204,7 +204,8 @@ TEST(OskletFiles, TakesEveryKindOfPathAndShowsItsName) {
       {{tree.at("notes.txt")}, faults_of(tree.at("notes.txt"))},
       {{tree.at("linked")}, faults_of(tree.at("linked") + "/x.e")},
       {{tree.at("note-link")}, faults_of(tree.at("note-link"))},
-      {{d + "/../d/x.e", d}, faults_of(d + "/../d/x.e") + faults_of(d + "/x.e")},
+      {{d + "/../d/x.e", d},
+       faults_of(d + "/../d/x.e") + faults_of(d + "/x.e")},
       {{"-"}, faults_of("-")},
       {{"/dev/stdin"}, faults_of("/dev/stdin")},
       {{"-", "-"}, faults_of("-")},  // the second finds the end at once

@@ -144,8 +144,8 @@ Result Child::collect(std::string_view input, bool feed) {
       if (feed && fds[i].fd == in_) {
         // No more than poll promised room for, so that the write does not
         // block while the child waits for us to read its output.
-        const ssize_t w =
-            ::write(in_, input.data(), std::min<std::size_t>(input.size(), PIPE_BUF));
+        const ssize_t w = ::write(
+            in_, input.data(), std::min<std::size_t>(input.size(), PIPE_BUF));
         if (w < 0) {
           close_fd(in_);  // the child does not read: fine
         } else {
