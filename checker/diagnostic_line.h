@@ -262,6 +262,10 @@ inline void DiagnosticOutput::Lines::put_spaces(std::int32_t column,
 
 inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
   const line_detail::Head& head = out_.head();
+  if (out_.takes_faults_) {
+    out_.take_fault({head.line_number, column, tab});
+    return;
+  }
   const line_detail::Diagnostic diagnostic{&head, column, tab};
   out_.write_made(line_detail::room(head), line_detail::make_diagnostic,
                   &diagnostic);

@@ -21,6 +21,13 @@ class DiagnosticOutput {
   // `name` must outlive the output.
   explicit DiagnosticOutput(std::string_view name) : name_(name) {}
 
+  // One fault, as an output that takes faults rather than lines gets it.
+  struct Fault {
+    std::int64_t line_number;
+    std::int32_t column;
+    bool tab;  // the tab rule's; else the double-space rule's
+  };
+
   std::string_view name() const { return name_; }
 
   // Takes one line that `make` makes, as write_made below does; for a
@@ -63,9 +70,17 @@ class DiagnosticOutput {
   };
 
  protected:
+  // An output that takes each fault through take_fault, with no line made:
+  // a report in another format, or the language server.
+  struct TakesFaults {};
+  DiagnosticOutput(std::string_view name, TakesFaults)
+      : name_(name), takes_faults_(true) {}
+
   ~DiagnosticOutput() = default;
 
  private:
+  virtual void take_fault(const Fault&) {}
+
   // Takes one diagnostic line, which `make` makes where the line is to go,
   // given room for `size` bytes: it may write anywhere in that room, and
   // the line is what lies before the end it returns.
@@ -74,6 +89,7 @@ class DiagnosticOutput {
 
   std::string_view name_;
   Head head_;
+  const bool takes_faults_ = false;
 };
 
 // Standard output, through the frame: the lines of standard input, named

@@ -13,6 +13,10 @@ inline constexpr std::string_view kTabMessage =
     "tab(s) not at the beginning of line";
 inline constexpr std::string_view kDoubleSpaceMessage = "double spaces";
 
+// The rules' names in machine-readable reports and the language server.
+inline constexpr std::string_view kTabRule = "misplaced-tab";
+inline constexpr std::string_view kDoubleSpaceRule = "double-space";
+
 // Examines one line, which holds no LF (it ends before its LF), and writes
 // to `out` a diagnostic line for each run of tabs that does not begin it
 // and for each space after a space before its first "--". Sets

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -15,7 +16,28 @@ bool wait_ready(int fd, short events) {
   return ::poll(&p, 1, -1) >= 0 || errno == EINTR;
 }
 
+// Opens the null device as descriptor `fd` when it is closed; true then.
+bool reserve(int fd, int flags) {
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+    return false;
+  const int null = ::open("/dev/null", flags | O_NOCTTY);
+  if (null >= 0 && null != fd) {
+    dup2(null, fd);
+    ::close(null);
+  }
+  return true;
+}
+
 }  // namespace
+
+ClosedStreams reserve_standard_streams() {
+  // In order, so that each open takes the lowest number, the one closed.
+  ClosedStreams closed;
+  closed.input = reserve(STDIN_FILENO, O_RDONLY);
+  closed.output = reserve(STDOUT_FILENO, O_WRONLY);
+  closed.error = reserve(STDERR_FILENO, O_WRONLY);
+  return closed;
+}
 
 int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {

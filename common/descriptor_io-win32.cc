@@ -10,7 +10,20 @@ namespace {
 // mind the smaller pieces.
 constexpr DWORD kMostPerWrite = 16384;
 
+bool closed(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
+
+ClosedStreams reserve_standard_streams() {
+  ClosedStreams c;
+  c.input = closed(STD_INPUT_HANDLE);
+  c.output = closed(STD_OUTPUT_HANDLE);
+  c.error = closed(STD_ERROR_HANDLE);
+  return c;
+}
 
 DWORD write_all(HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {

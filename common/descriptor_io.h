@@ -13,6 +13,19 @@
 
 namespace frame::io {
 
+// Which standard streams were closed when the process started.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+
+// Opens the null device on each standard descriptor that is closed, so that
+// no file opened later takes its number (and is read as standard input, or
+// written to as output); tells which were. Call it first. Windows has no
+// such numbers: there it only tells.
+ClosedStreams reserve_standard_streams();
+
 #ifdef _WIN32
 
 // Writes all of it, in pieces a console takes; 0, or the error of the
