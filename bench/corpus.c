@@ -2,7 +2,7 @@
  * or a tree of class files for osklet-files.
  *
  *   corpus KIND SEED BYTES
- *   corpus tree SEED FILES DIR
+ *   corpus tree|clean-tree|deep-tree SEED FILES DIR
  *
  * KIND is one of
  *   real   Eiffel-like classes, tab-indented, with the faults people make:
@@ -12,7 +12,12 @@
  *   dense  lines of spaces only: a fault at every column but the first;
  *   line   one line of BYTES bytes (words and single spaces), no LF;
  *   tree   FILES class files of "real" text, 0.8 to 30 KB each (about 13 KB
- *          on average), in nested folders under DIR, which it makes.
+ *          on average), in nested folders under DIR, which it makes;
+ *   clean-tree  the same of "clean" text;
+ *   deep-tree   a chain of FILES folders, each inside the one before, under
+ *          DIR, each folder with two class files, one before the next
+ *          folder's name and one after it: of "clean" text, but for the
+ *          deepest folder's, of "real" text.
  * The same SEED and BYTES (or FILES) give the same bytes on every platform.
  * The output stops at a line end at or after BYTES bytes (exactly BYTES for
  * "line"), a file of the tree at or after its size.
@@ -24,6 +29,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#define chdir _chdir
+#else
+#include <unistd.h>
+#endif
 
 static uint64_t rng_state;
 
@@ -272,9 +283,35 @@ static void append_class_name(char *path) {
   path[at] = 0;
 }
 
+/* One class file of "real" or "clean" text at `path`. */
+static int write_class_file(const char *path, int faulty) {
+  /* Sizes from 800 bytes to 30 KB, small ones more often. */
+  const unsigned long long u = below(29201);
+  const unsigned long long size = 800 + (u + u * u / 29200) / 2;
+  FILE *f = fopen(path, "wb");
+  if (f == NULL) {
+    fprintf(stderr, "corpus: cannot write %s: %s\n", path, strerror(errno));
+    return 0;
+  }
+  unsigned long long written = 0;
+  unsigned state = 0;
+  while (written < size) {
+    make_source_line(faulty, &state);
+    put_char('\n');
+    if (fwrite(line, 1, length, f) != length)
+      break;
+    written += length;
+  }
+  if (fclose(f) != 0 || written < size) {
+    fprintf(stderr, "corpus: cannot write %s\n", path);
+    return 0;
+  }
+  return 1;
+}
+
 /* FILES class files in folders nested up to FOLDER_DEPTH deep, a new folder
  * now and then beside or below one already made. */
-static int write_tree(unsigned long long files, const char *top) {
+static int write_tree(unsigned long long files, const char *top, int faulty) {
   static char folders[MAX_FOLDERS][512];
   static unsigned depths[MAX_FOLDERS];
   unsigned count = 1;
@@ -302,25 +339,33 @@ static int write_tree(unsigned long long files, const char *top) {
     snprintf(path, sizeof path, "%s/", folders[below(count)]);
     append_class_name(path);
     snprintf(path + strlen(path), 32, "_%llu.e", n);
-    /* Sizes from 800 bytes to 30 KB, small ones more often. */
-    const unsigned long long u = below(29201);
-    const unsigned long long size = 800 + (u + u * u / 29200) / 2;
-    FILE *f = fopen(path, "wb");
-    if (f == NULL) {
-      fprintf(stderr, "corpus: cannot write %s: %s\n", path, strerror(errno));
+    if (!write_class_file(path, faulty))
       return 0;
-    }
-    unsigned long long written = 0;
-    unsigned state = 0;
-    while (written < size) {
-      make_source_line(1, &state);
-      put_char('\n');
-      if (fwrite(line, 1, length, f) != length)
-        break;
-      written += length;
-    }
-    if (fclose(f) != 0 || written < size) {
-      fprintf(stderr, "corpus: cannot write %s\n", path);
+  }
+  return 1;
+}
+
+/* LEVELS folders "d", each inside the one before, each with "a_N.e" before
+ * the next "d" and "z_N.e" after it. Made from within each folder in turn,
+ * so that no path is longer than a name: the deepest lie far beyond the
+ * longest path the system takes. */
+static int write_deep_tree(unsigned long long levels, const char *top) {
+  if (!make_folder(top) || chdir(top) != 0) {
+    fprintf(stderr, "corpus: cannot enter %s: %s\n", top, strerror(errno));
+    return 0;
+  }
+  for (unsigned long long n = 0; n < levels; ++n) {
+    char name[32];
+    snprintf(name, sizeof name, "a_%llu.e", n);
+    const int deepest = n + 1 == levels;
+    if (!write_class_file(name, deepest))
+      return 0;
+    snprintf(name, sizeof name, "z_%llu.e", n);
+    if (!write_class_file(name, deepest))
+      return 0;
+    if (n + 1 < levels && (!make_folder("d") || chdir("d") != 0)) {
+      fprintf(stderr, "corpus: cannot enter level %llu: %s\n", n + 1,
+              strerror(errno));
       return 0;
     }
   }
@@ -328,13 +373,19 @@ static int write_tree(unsigned long long files, const char *top) {
 }
 
 int main(int argc, char **argv) {
-  if (argc == 5 && strcmp(argv[1], "tree") == 0) {
+  if (argc == 5) {
     rng_state = strtoull(argv[2], NULL, 10);
-    return write_tree(strtoull(argv[3], NULL, 10), argv[4]) ? 0 : 1;
+    const unsigned long long files = strtoull(argv[3], NULL, 10);
+    if (strcmp(argv[1], "tree") == 0)
+      return write_tree(files, argv[4], 1) ? 0 : 1;
+    if (strcmp(argv[1], "clean-tree") == 0)
+      return write_tree(files, argv[4], 0) ? 0 : 1;
+    if (strcmp(argv[1], "deep-tree") == 0)
+      return write_deep_tree(files, argv[4]) ? 0 : 1;
   }
   if (argc != 4) {
     fputs("usage: corpus real|clean|dense|line SEED BYTES\n"
-          "       corpus tree SEED FILES DIR\n",
+          "       corpus tree|clean-tree|deep-tree SEED FILES DIR\n",
           stderr);
     return 2;
   }

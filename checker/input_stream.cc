@@ -28,7 +28,7 @@ bool InputStream::refill() {
   end_ = kCarry;
   while (!ended_ && !last_block_) {
     const frame::ReadResult read =
-        source_.read(source_.context, block, kBlockSize);
+        source_.read(source_.context, block, block_size_);
     if (read.error != 0) {
       error_ = read.error;
       break;

@@ -1,5 +1,6 @@
-// Standard input as the checker sees it: blocks of up to 4096 bytes. From a
-// file or pipe a Ctrl-Z ends the input. From a terminal a Ctrl-Z first on a
+// Standard input as the checker sees it: blocks of up to 4096 bytes (a
+// caller may give larger ones for its files). From a file or pipe a Ctrl-Z
+// ends the input. From a terminal a Ctrl-Z first on a
 // typed line ends the input, and later in a line drops itself and the rest
 // of that typed line. A CR is left where it is: read_line drops the one of
 // a CR LF, and the layout rules never see it, since it ends its line.
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "common/frame.h"
@@ -36,6 +38,13 @@ class InputStream {
 
   explicit InputStream(bool console, ByteSource source = standard_input())
       : console_(console), source_(source) {}
+  // Reads blocks of room.size() - kCarry bytes into `room`, which outlives
+  // the stream: for a caller that reads a whole file in one go or two.
+  InputStream(bool console, ByteSource source, std::span<char> room)
+      : console_(console),
+        source_(source),
+        data_(room.data()),
+        block_size_(room.size() - kCarry) {}
 
   // The translated bytes not yet taken.
   std::string_view available() const {
@@ -54,6 +63,8 @@ class InputStream {
   bool ended() const { return ended_; }
   // The platform's error code of the read that failed, or 0.
   int error() const { return error_; }
+  // A Ctrl-Z ended the input (nothing after it was taken).
+  bool ended_by_ctrl_z() const { return last_block_; }
 
  private:
   std::size_t drop_console_tails(char* block, std::size_t size);
@@ -72,8 +83,10 @@ class InputStream {
 
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  // The bytes carried over, then the block.
-  alignas(64) char data_[kCarry + kBlockSize];
+  // The bytes carried over, then the block: its own, or the caller's.
+  char* const data_ = own_;
+  const std::size_t block_size_ = kBlockSize;
+  alignas(64) char own_[kCarry + kBlockSize];
 };
 
 }  // namespace checker

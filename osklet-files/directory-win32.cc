@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "osklet-files/directory.h"
+#include "osklet-files/file_source.h"
 
 namespace osklet_files {
 
@@ -20,18 +21,38 @@ EntryKind kind_of_attributes(DWORD attributes) {
 
 }  // namespace
 
-int kind_of(const std::string& path, EntryKind& kind) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
-    return static_cast<int>(GetLastError());
-  // A path named on its own is followed, link or not.
-  kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory
-                                                      : EntryKind::regular;
+Directory& Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    path_ = std::move(other.path_);
+    open_ = other.open_;
+    other.open_ = false;
+  }
+  return *this;
+}
+
+// A directory is opened by its path: "opening" one keeps the path, and the
+// listing finds what is wrong with it.
+void Directory::take(FileSource& file, const std::string& path) {
+  file.release();
+  path_ = path;
+  open_ = true;
+}
+
+int Directory::open(const std::string& path) {
+  path_ = path;
+  open_ = true;
   return 0;
 }
 
-int list_directory(const std::string& path, std::vector<Entry>& entries) {
-  std::string pattern = path;
+int Directory::open(const Directory&, const std::string&,
+                    const std::string& path) {
+  path_ = path;
+  open_ = true;
+  return 0;
+}
+
+int Directory::list(std::vector<Entry>& entries) const {
+  std::string pattern = path_;
   if (!pattern.empty() && !is_separator(pattern.back()))
     pattern += kSeparator;
   pattern += '*';
@@ -56,5 +77,16 @@ int list_directory(const std::string& path, std::vector<Entry>& entries) {
   FindClose(find);
   return error;
 }
+
+bool Directory::is_open() const { return open_; }
+
+void Directory::close() {
+  open_ = false;
+  path_.clear();
+  path_.shrink_to_fit();
+}
+
+// Nothing is held open for a directory: only its path's memory.
+std::size_t directories_kept_open(int) { return 1024; }
 
 }  // namespace osklet_files

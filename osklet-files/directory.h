@@ -1,9 +1,17 @@
-// What the walk asks of the file system: what a path is, and the entries
-// of a directory. One header; the platform half is directory-posix.cc or
+// What the walk asks of the file system: open directories and their
+// entries. One header; the platform half is directory-posix.cc or
 // directory-win32.cc.
+//
+// On POSIX a directory is a descriptor and each entry is opened by its name
+// alone, relative to it: one lookup a name, at any depth. On Windows a
+// directory is its path, by which its entries are opened; there, every
+// call that opens or lists also gets the whole path.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace osklet_files {
@@ -12,25 +20,68 @@ namespace osklet_files {
 // takes '/' as one.
 #if defined(_WIN32)
 inline constexpr char kSeparator = '\\';
+inline constexpr bool kOpensByPath = true;
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 #else
 inline constexpr char kSeparator = '/';
+inline constexpr bool kOpensByPath = false;
 inline bool is_separator(char c) { return c == '/'; }
 #endif
 
 enum class EntryKind { directory, regular, other };
-
-// What `path` is, a link followed: 0, or the platform's error code.
-int kind_of(const std::string& path, EntryKind& kind);
 
 struct Entry {
   std::string name;
   EntryKind kind;  // a link, whatever it points at, is `other`
 };
 
-// The entries of the directory `path` ("" for the current one), in no
-// particular order, without "." and "..": 0, or the platform's error code
-// with the entries read before the failure.
-int list_directory(const std::string& path, std::vector<Entry>& entries);
+class FileSource;
+
+class Directory {
+ public:
+  Directory() = default;
+  ~Directory() { close(); }
+  Directory(Directory&& other) noexcept { *this = std::move(other); }
+  Directory& operator=(Directory&& other) noexcept;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  // Takes over a PATH that `file` opened and found to be a directory.
+  void take(FileSource& file, const std::string& path);
+  // The directory a PATH names, a link followed ("": the current one): 0,
+  // or the platform's error code.
+  int open(const std::string& path);
+  // The entry `name` of `parent`, not through a link; `path` is its whole
+  // path (kOpensByPath). 0, or the platform's error code.
+  int open(const Directory& parent, const std::string& name,
+           const std::string& path);
+
+  // The entries, in no particular order, without "." and "..": 0, or the
+  // platform's error code with the entries read before the failure.
+  int list(std::vector<Entry>& entries) const;
+
+  bool is_open() const;
+  void close();
+
+#if defined(_WIN32)
+  const std::string& path() const { return path_; }
+#else
+  int descriptor() const { return fd_; }
+#endif
+
+ private:
+#if defined(_WIN32)
+  std::string path_;
+  bool open_ = false;
+#else
+  int fd_ = -1;
+#endif
+};
+
+// How many directories a walk keeps open for entries still to be opened:
+// a deeper tree has those of its shallowest levels opened again when their
+// turn comes. On POSIX this raises the limit of open descriptors as far as
+// the system lets it, and keeps room for `jobs` files at once.
+std::size_t directories_kept_open(int jobs);
 
 }  // namespace osklet_files

@@ -1,13 +1,15 @@
 #include "osklet-files/file_check.h"
 
+#include <new>
+#include <optional>
+
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
 #include "checker/input_stream.h"
-#include "osklet-files/file_source.h"
 
 namespace osklet_files {
 
-checker::LineBuffer* LineHolder::get() {
+checker::LineBuffer* Reader::line() {
   if (line_.has_value() &&
       (line_->failure() != checker::LineBuffer::Failure::none ||
        line_->capacity() > kKeptCapacity))
@@ -22,28 +24,38 @@ checker::LineBuffer* LineHolder::get() {
   return &*line_;
 }
 
-Failure check_item(const Item& item, LineHolder& holder,
-                   checker::DiagnosticOutput& out) {
-  Failure failure;
-  FileSource file;
-  if (item.kind == Item::Kind::standard_input) {
-    file.use_standard_input();
-  } else if (const int error = file.open(item.name, item.walked);
-             error != 0) {
-    failure.kind = Failure::Kind::error;
-    failure.error = error;
-    return failure;
+std::span<char> Reader::room() {
+  if (!tried_room_) {
+    tried_room_ = true;
+    room_.reset(new (std::nothrow)
+                    char[checker::InputStream::kCarry + kReadSize]);
   }
-  checker::LineBuffer* line = holder.get();
+  if (room_ == nullptr)
+    return {};
+  return {room_.get(), checker::InputStream::kCarry + kReadSize};
+}
+
+Failure check_file(FileSource& file, Reader& reader,
+                   checker::DiagnosticOutput& out, bool& ctrl_z) {
+  Failure failure;
+  ctrl_z = false;
+  checker::LineBuffer* line = reader.line();
   if (line == nullptr) {
     failure.kind = Failure::Kind::no_memory;
-    failure.line = 1;
+    failure.number = 1;
     return failure;
   }
   // A terminal is read by its rules, as osklet reads one.
-  checker::InputStream input(file.is_character_device(), file.source());
+  const std::span<char> room = reader.room();
+  std::optional<checker::InputStream> stream;
+  if (room.empty())
+    stream.emplace(file.is_character_device(), file.source());
+  else
+    stream.emplace(file.is_character_device(), file.source(), room);
+  checker::InputStream& input = *stream;
   checker::CheckerState state;
   const checker::StreamEnd end = checker::check_stream(state, input, *line, out);
+  ctrl_z = input.ended_by_ctrl_z();
   switch (end.reason) {
     case checker::StreamEnd::Reason::end_of_input:
       break;
@@ -53,11 +65,11 @@ Failure check_item(const Item& item, LineHolder& holder,
       break;
     case checker::StreamEnd::Reason::line_too_long:
       failure.kind = Failure::Kind::line_too_long;
-      failure.line = state.line_number;
+      failure.number = state.line_number;
       break;
     case checker::StreamEnd::Reason::no_memory:
       failure.kind = Failure::Kind::no_memory;
-      failure.line = state.line_number;
+      failure.number = state.line_number;
       break;
   }
   return failure;

@@ -2,33 +2,50 @@
 // with a file's name in front of each diagnostic line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
-#include "osklet-files/ordered_output.h"
-#include "osklet-files/walk.h"
+#include "osklet-files/file_source.h"
+#include "osklet-files/held_output.h"
 
 namespace osklet_files {
 
-// A worker's line buffer, reused from file to file. One that failed, or
-// grew past kKeptCapacity for a long line, is made anew for the next file,
-// so that one long line does not hold its memory for the rest of the run.
-class LineHolder {
+// What a worker reads with, reused from file to file: the room for the
+// blocks it reads and the line buffer. A file is read in blocks of
+// kReadSize, which take most class files whole, in one read: fewer calls
+// than osklet's 4096-byte blocks, and faster when the workers are few (on
+// bench/run's trees, a tenth at -j 1, nothing measurable at one worker
+// for each of 15 processors).
+//
+// A line buffer that failed, or grew past kKeptCapacity for a long line,
+// is made anew for the next file, so that one long line does not hold its
+// memory for the rest of the run.
+class Reader {
  public:
+  static constexpr std::size_t kReadSize = 32 * 1024;
   static constexpr std::int32_t kKeptCapacity = 1 << 20;
 
   // The buffer for the next file; nullptr without memory for one.
-  checker::LineBuffer* get();
+  checker::LineBuffer* line();
+  // The room for the blocks; empty without memory for it (then the
+  // stream's own serves).
+  std::span<char> room();
 
  private:
   std::optional<checker::LineBuffer> line_;
+  std::unique_ptr<char[]> room_;
+  bool tried_room_ = false;
 };
 
-// Checks `item` (a file or standard input) from its first line to its
-// end, writing its diagnostic lines to `out`; how the check ended.
-Failure check_item(const Item& item, LineHolder& line,
-                   checker::DiagnosticOutput& out);
+// Checks `file` from its first line to its end, writing its diagnostic
+// lines to `out`; how the check ended. `ctrl_z` tells whether a Ctrl-Z
+// ended the input.
+Failure check_file(FileSource& file, Reader& reader,
+                   checker::DiagnosticOutput& out, bool& ctrl_z);
 
 }  // namespace osklet_files

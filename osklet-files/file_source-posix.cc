@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/descriptor_io.h"
+#include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 
 namespace osklet_files {
@@ -16,6 +17,8 @@ frame::ReadResult read_fd(void* context, char* into, std::size_t capacity) {
                               capacity);
 }
 
+constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+
 }  // namespace
 
 FileSource::~FileSource() {
@@ -23,14 +26,35 @@ FileSource::~FileSource() {
     ::close(fd_);
 }
 
-int FileSource::open(const std::string& path, bool walked) {
-  const int flags =
-      O_RDONLY | O_CLOEXEC | O_NOCTTY | (walked ? O_NOFOLLOW : 0);
+int FileSource::open_path(const std::string& path) {
+  const char* name = path.empty() ? "." : path.c_str();
   for (;;) {
-    fd_ = ::open(path.c_str(), flags);
+    fd_ = ::open(name, kFlags);
     if (fd_ >= 0)
       break;
     if (errno != EINTR)  // a FIFO's open waits for a writer
+      return errno;
+  }
+  owned_ = true;
+  // What was opened decides what is done with it: one look, after the
+  // open, so that the name is looked up once.
+  struct stat st;
+  if (fstat(fd_, &st) == 0)
+    kind_ = S_ISDIR(st.st_mode)   ? Kind::directory
+            : S_ISCHR(st.st_mode) ? Kind::character
+                                  : Kind::other;
+  return 0;
+}
+
+int FileSource::open_entry(const Directory& directory, const std::string& name,
+                           const std::string&) {
+  // The listing said it is a regular file: no need to look again.
+  const int at = directory.descriptor();
+  for (;;) {
+    fd_ = ::openat(at, name.c_str(), kFlags | O_NOFOLLOW);
+    if (fd_ >= 0)
+      break;
+    if (errno != EINTR)
       return errno;
   }
   owned_ = true;
@@ -40,12 +64,19 @@ int FileSource::open(const std::string& path, bool walked) {
 void FileSource::use_standard_input() {
   fd_ = STDIN_FILENO;
   owned_ = false;
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode))
+    kind_ = Kind::character;
 }
 
-bool FileSource::is_character_device() const {
-  struct stat st;
-  return fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
+int FileSource::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  owned_ = false;
+  return fd;
 }
+
+int FileSource::closed_input_error() { return EBADF; }
 
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }
 

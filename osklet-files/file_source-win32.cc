@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 
 namespace osklet_files {
@@ -25,6 +26,13 @@ frame::ReadResult read_handle(void* context, char* into,
   return {0, static_cast<int>(error != 0 ? error : ERROR_READ_FAULT)};
 }
 
+HANDLE open_file(const std::string& path, DWORD flags) {
+  return CreateFileA(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags,
+                     nullptr);
+}
+
 }  // namespace
 
 FileSource::~FileSource() {
@@ -32,14 +40,31 @@ FileSource::~FileSource() {
     CloseHandle(handle_);
 }
 
-int FileSource::open(const std::string& path, bool walked) {
-  // A reparse point met in a walk is opened as itself, and then is not a
-  // file to read.
-  const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN |
-                      (walked ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  handle_ = CreateFileA(path.c_str(), GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, flags, nullptr);
+int FileSource::open_path(const std::string& path) {
+  // A PATH named on its own is followed, link or not; a directory is
+  // listed by its path, and not opened here.
+  const DWORD attributes =
+      GetFileAttributesA(path.empty() ? "." : path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return static_cast<int>(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    kind_ = Kind::directory;
+    return 0;
+  }
+  handle_ = open_file(path, 0);
+  if (handle_ == INVALID_HANDLE_VALUE)
+    return static_cast<int>(GetLastError());
+  owned_ = true;
+  if (GetFileType(handle_) == FILE_TYPE_CHAR)
+    kind_ = Kind::character;
+  return 0;
+}
+
+int FileSource::open_entry(const Directory&, const std::string&,
+                           const std::string& path) {
+  // A reparse point that has taken the file's place is opened as itself,
+  // and then is not a file to read.
+  handle_ = open_file(path, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle_ == INVALID_HANDLE_VALUE)
     return static_cast<int>(GetLastError());
   owned_ = true;
@@ -49,11 +74,11 @@ int FileSource::open(const std::string& path, bool walked) {
 void FileSource::use_standard_input() {
   handle_ = GetStdHandle(STD_INPUT_HANDLE);
   owned_ = false;
+  if (GetFileType(handle_) == FILE_TYPE_CHAR)
+    kind_ = Kind::character;
 }
 
-bool FileSource::is_character_device() const {
-  return GetFileType(handle_) == FILE_TYPE_CHAR;
-}
+int FileSource::closed_input_error() { return ERROR_INVALID_HANDLE; }
 
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
 

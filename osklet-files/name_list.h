@@ -24,6 +24,8 @@ class NameList {
   Next next(std::string& name);
 
   int error() const { return error_; }
+  // Bytes of the last read are left: the next name begins without a wait.
+  bool holds_more() const { return begin_ < end_; }
 
  private:
   const checker::ByteSource source_;

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
+#include "common/descriptor_io.h"
 #include "common/frame.h"
+#include "common/version_text.h"
+#include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
-#include "osklet-files/ordered_output.h"
+#include "osklet-files/path_source.h"
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -24,11 +28,6 @@ namespace {
 
 using namespace osklet_files;
 
-// Slots for each job: enough items in flight that the workers go on while
-// the head writes or a slow file ends. At 256 KiB a slot, 2 MiB a job at
-// most, and only as far as the output of each slot ever reached.
-constexpr int kSlotsPerJob = 8;
-
 StandardOutput out;
 
 [[noreturn]] void end(int status) {
@@ -39,6 +38,9 @@ StandardOutput out;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: one that took the number of a closed
+  // standard stream would be read as standard input, or written to.
+  const frame::io::ClosedStreams closed = frame::io::reserve_standard_streams();
   // The frame's splitting of the Windows command line: the same quoting as
   // the other tools, and no wildcards expanded behind the program's back.
   const auto arguments = frame::arguments(argc, argv);
@@ -55,39 +57,42 @@ int main(int argc, char** argv) {
     end(0);
   }
   if (options.version) {
-    out.write("osklet-files " TOOLS_VERSION "\n");
+    out.write(frame::version_text("osklet-files", TOOLS_VERSION));
     end(0);
   }
 
   std::optional<FileSource> list_file;
   std::optional<NameList> list;
-  std::optional<Walk> walk;
+  std::optional<PathSource> paths;
   if (options.names_from_file) {
     list_file.emplace();
     const bool standard_input = options.names_file == "-";
-    if (standard_input) {
+    int error = 0;
+    if (!standard_input)
+      error = list_file->open_path(std::string(options.names_file));
+    else if (closed.input)
+      error = FileSource::closed_input_error();
+    else
       list_file->use_standard_input();
-    } else if (const int error =
-                   list_file->open(std::string(options.names_file), false);
-               error != 0) {
-      out.error_line({"osklet-files: ", options.names_file, ": ",
-                      frame::error_text(error)});
+    if (error != 0) {
+      out.error_line({"osklet-files: cannot read ",
+                      PathSource::list_text(options.names_file, standard_input),
+                      ": ", frame::error_text(error)});
       end(2);
     }
     list.emplace(list_file->source());
-    walk.emplace(*list, options.names_file, standard_input);
+    paths.emplace(*list, options.names_file, standard_input);
   } else {
-    walk.emplace(options.paths);
+    paths.emplace(options.paths);
   }
 
   const int jobs = options.jobs > 0
                        ? options.jobs
                        : std::min(processor_count(), kMostJobs);
-  OrderedOutput ordered(out, static_cast<std::size_t>(jobs) * kSlotsPerJob);
-  if (!ordered.create()) {
-    out.error_line({"osklet-files: out of memory at start-up"});
-    end(2);
-  }
-  Workers(*walk, ordered).run(jobs);
-  end(ordered.failures() ? 2 : ordered.faults() ? 1 : 0);
+  WalkLimits limits;
+  limits.directories_kept_open = directories_kept_open(jobs);
+  limits.descend = jobs > 1;
+  Walk walk(*paths, out, limits);
+  Workers(walk, jobs, closed.input).run();
+  end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

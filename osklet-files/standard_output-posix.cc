@@ -1,4 +1,4 @@
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,12 +20,12 @@ void prepare() {
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+#if defined(F_SETPIPE_SZ)
+  fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
 }
 
-bool output_is_character_device() {
-  struct stat st;
-  return fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
-}
+bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool text_mode() { return false; }
 

@@ -12,8 +12,10 @@ using frame::io::write_all;
 
 void prepare() {}
 
-bool output_is_character_device() {
-  return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+// A console has a mode; the null device and a printer have none.
+bool output_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 bool text_mode() { return true; }

@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <new>
 #include <vector>
 
 #include "osklet-files/threads.h"
@@ -39,26 +40,41 @@ struct Work {
   void* context;
 };
 
-void* start(void* work) {
-  const Work& w = *static_cast<const Work*>(work);
+void* start_work(void* work) {
+  const Work w = *static_cast<const Work*>(work);
+  delete static_cast<const Work*>(work);
   w.work(w.context);
   return nullptr;
 }
 
 }  // namespace
 
-void run_on_threads(int count, void (*work)(void*), void* context) {
-  Work w{work, context};
-  std::vector<pthread_t> threads;
-  for (int i = 1; i < count; ++i) {
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, start, &w) != 0)
-      break;
-    threads.push_back(thread);
+bool ThreadGroup::start(void (*work)(void*), void* context) {
+  Work* w = new (std::nothrow) Work{work, context};
+  if (w == nullptr)
+    return false;
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, start_work, w) != 0) {
+    delete w;
+    return false;
   }
-  work(context);
-  for (pthread_t thread : threads)
-    pthread_join(thread, nullptr);
+  Locked held(lock_);
+  threads_.push_back(thread);
+  return true;
+}
+
+void ThreadGroup::join() {
+  for (;;) {
+    std::vector<Native> started;
+    {
+      Locked held(lock_);
+      started.swap(threads_);
+    }
+    if (started.empty())
+      return;
+    for (pthread_t thread : started)
+      pthread_join(thread, nullptr);
+  }
 }
 
 int processor_count() {

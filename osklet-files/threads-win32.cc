@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <new>
 #include <vector>
 
 #include "osklet-files/threads.h"
@@ -38,32 +39,52 @@ void Condition::notify_all() {
 
 namespace {
 
+// A worker's stack holds a few blocks and names: a small reservation lets
+// many workers fit the address space of a 32-bit process.
+constexpr SIZE_T kStackReserve = 256 * 1024;
+
 struct Work {
   void (*work)(void*);
   void* context;
 };
 
-DWORD WINAPI start(void* work) {
-  const Work& w = *static_cast<const Work*>(work);
+DWORD WINAPI start_work(void* work) {
+  const Work w = *static_cast<const Work*>(work);
+  delete static_cast<const Work*>(work);
   w.work(w.context);
   return 0;
 }
 
 }  // namespace
 
-void run_on_threads(int count, void (*work)(void*), void* context) {
-  Work w{work, context};
-  std::vector<HANDLE> threads;
-  for (int i = 1; i < count; ++i) {
-    HANDLE thread = CreateThread(nullptr, 0, start, &w, 0, nullptr);
-    if (thread == nullptr)
-      break;
-    threads.push_back(thread);
+bool ThreadGroup::start(void (*work)(void*), void* context) {
+  Work* w = new (std::nothrow) Work{work, context};
+  if (w == nullptr)
+    return false;
+  HANDLE thread = CreateThread(nullptr, kStackReserve, start_work, w,
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) {
+    delete w;
+    return false;
   }
-  work(context);
-  for (HANDLE thread : threads) {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+  Locked held(lock_);
+  threads_.push_back(thread);
+  return true;
+}
+
+void ThreadGroup::join() {
+  for (;;) {
+    std::vector<Native> started;
+    {
+      Locked held(lock_);
+      started.swap(threads_);
+    }
+    if (started.empty())
+      return;
+    for (Native thread : started) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
   }
 }
 

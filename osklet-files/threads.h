@@ -1,5 +1,5 @@
 // The few thread tools the workers need: a mutex, a condition to wait on,
-// starting the workers and the number of processors. One header; the
+// a group of threads started one at a time and the number of processors. One header; the
 // platform half is threads-posix.cc or threads-win32.cc (MinGW-w64's win32
 // thread model has no std::thread or std::mutex).
 #pragma once
@@ -7,6 +7,8 @@
 #if !defined(_WIN32)
 #include <pthread.h>
 #endif
+
+#include <vector>
 
 namespace osklet_files {
 
@@ -62,10 +64,30 @@ class Condition {
 #endif
 };
 
-// Runs `work(context)` on `count` threads, the calling thread one of them,
-// and returns when all have returned. When the system starts fewer, those
-// that started do the work.
-void run_on_threads(int count, void (*work)(void*), void* context);
+// Threads started one at a time, as work comes for them, and all waited
+// for at the end. start() may be called from any thread of the group.
+class ThreadGroup {
+ public:
+  ThreadGroup() = default;
+  ~ThreadGroup() { join(); }
+  ThreadGroup(const ThreadGroup&) = delete;
+  ThreadGroup& operator=(const ThreadGroup&) = delete;
+
+  // Runs `work(context)` on a new thread; false when the system starts
+  // none.
+  bool start(void (*work)(void*), void* context);
+  // Waits for every thread started, also those started meanwhile.
+  void join();
+
+ private:
+#if defined(_WIN32)
+  using Native = void*;  // a HANDLE
+#else
+  using Native = pthread_t;
+#endif
+  Mutex lock_;
+  std::vector<Native> threads_;
+};
 
 // The number of processors this process may run on, at least 1.
 int processor_count();

@@ -3,145 +3,482 @@
 #include <algorithm>
 #include <utility>
 
+#include "checker/layout_rules.h"
+#include "common/frame.h"
+
 namespace osklet_files {
 
 namespace {
 
-bool wanted(const Entry& entry) {
-  if (entry.name.empty() || entry.name[0] == '.')
-    return false;
-  if (entry.kind == EntryKind::directory)
-    return true;
-  const std::size_t n = entry.name.size();
-  return entry.kind == EntryKind::regular && n > 2 &&
-         entry.name.compare(n - 2, 2, ".e") == 0;
-}
-
-Item failed(std::string name, int error) {
-  Item item;
-  item.kind = Item::Kind::failed;
-  item.name = std::move(name);
-  item.error = error;
-  return item;
-}
+// PATHs read in one go: enough that reading them is rare, few enough that
+// a long command line costs no memory of note.
+constexpr std::size_t kPathsAtOnce = 256;
 
 }  // namespace
 
-std::string join(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && !is_separator(path.back()))
-    path += kSeparator;
-  path += name;
-  return path;
+struct Walk::Stretch {
+  Node* directory = nullptr;  // whose entries these are; null: the PATHs
+  Node* next = nullptr;       // the next one to hand out
+  Node* end = nullptr;        // where the stretch ends
+  bool pending = false;  // a directory or PATH is being looked at
+  Stretch* before = nullptr;
+  Stretch* after = nullptr;
+};
+
+Walk::Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits)
+    : paths_source_(paths),
+      out_(out),
+      limits_(limits),
+      pool_(limits.chunk_size, limits.most_held),
+      item_most_chunks_(std::max<std::size_t>(
+          1, limits.item_most_held / limits.chunk_size)) {
+  paths_ = new Stretch;
+  first_ = last_ = paths_;
 }
 
-Walk::Walk(std::span<const std::string_view> paths)
-    : paths_(paths), current_directory_(paths.empty()) {}
+Walk::~Walk() {
+  while (first_ != nullptr)
+    remove(first_);
+}
 
-Walk::Walk(NameList& list, std::string_view list_name,
-           bool list_is_standard_input)
-    : list_(&list),
-      list_name_(list_name),
-      list_is_standard_input_(list_is_standard_input) {}
-
-bool Walk::next(Item& item) {
+bool Walk::take(Task& task, bool& more) {
+  Locked held(lock_);
   for (;;) {
-    while (!levels_.empty()) {
-      Level& top = levels_.back();
-      if (top.next == top.entries.size()) {
-        levels_.pop_back();
-        continue;
-      }
-      const Entry& entry = top.entries[top.next++];
-      std::string path = join(top.path, entry.name);
-      if (entry.kind == EntryKind::directory) {
-        if (enter(std::move(path), item))
-          return true;
-        continue;
-      }
-      item = Item();
-      item.name = std::move(path);
-      item.walked = true;
+    if (find_task(task)) {
+      more = idle_ == 0 && has_free_task();
       return true;
     }
-    if (current_directory_) {
-      current_directory_ = false;
-      if (enter("", item))
-        return true;
+    if (first_ == nullptr)
+      return false;
+    ++idle_;
+    work_.wait(lock_);
+    --idle_;
+  }
+}
+
+bool Walk::find_task(Task& task) {
+  for (Stretch* s = first_; s != nullptr;) {
+    Stretch* const after = s->after;
+    if (s->pending) {
+      s = after;
       continue;
     }
-    std::string path;
-    switch (next_path(path, item)) {
-      case Path::end:
-        return false;
-      case Path::failed:
+    // A PATH that failed as it was read has nothing for a worker to do.
+    while (s->next != s->end && s->next->done)
+      s->next = s->next->next;
+    if (s->next == s->end) {
+      // Only the PATHs' stretch waits, empty, for more.
+      if (!paths_ended_ && !reading_paths_) {
+        reading_paths_ = true;
+        task = Task();
         return true;
-      case Path::path:
-        if (start_path(std::move(path), item))
-          return true;
-        break;
+      }
+      if (paths_ended_ && !reading_paths_)
+        remove(s);
+      s = after;
+      continue;
     }
+    // Not too far ahead of the head, unless it is the head itself.
+    if (in_flight_ >= limits_.most_ahead &&
+        s->next != head_.load(std::memory_order_relaxed))
+      return false;
+    issue(s, task);
+    return true;
   }
+  return false;
 }
 
-Walk::Path Walk::next_path(std::string& path, Item& item) {
-  if (list_ == nullptr) {
-    if (next_argument_ == paths_.size())
-      return Path::end;
-    path = paths_[next_argument_++];
-    return Path::path;
-  }
-  switch (list_->next(path)) {
-    case NameList::Next::name:
-      return Path::path;
-    case NameList::Next::end:
-      return Path::end;
-    case NameList::Next::error:
+// Hands out the next node of `s`.
+void Walk::issue(Stretch* s, Task& task) {
+  Node* const n = s->next;
+  s->next = n->next;
+  n->issued = true;
+  ++in_flight_;
+  task = Task();
+  task.node = n;
+  switch (n->kind) {
+    case Node::Kind::file:
+      task.kind = Task::Kind::check;
+      break;
+    case Node::Kind::directory:
+      task.kind = Task::Kind::list;
+      break;
+    case Node::Kind::path:
+      task.kind = Task::Kind::path;
+      break;
+    case Node::Kind::standard_input:
+      task.kind = Task::Kind::standard_input;
+      break;
+    case Node::Kind::failed:
       break;
   }
-  item = failed(std::string(list_name_), list_->error());
-  return Path::failed;
+  if (n->parent != nullptr) {
+    Node& d = *n->parent;
+    if (!d.directory.is_open())
+      task.error = reopen(d);
+    if (task.error == 0)
+      task.directory = &d.directory;
+    ++d.entries_running;
+  }
+  // A directory's entries, and a PATH's if it is one, come before the rest
+  // of this stretch.
+  if (n->kind == Node::Kind::directory || n->kind == Node::Kind::path)
+    task.place = insert_before(s, n);
+  if (s->next == s->end && (s != paths_ || (paths_ended_ && !reading_paths_)))
+    remove(s);
 }
 
-// True when `item` holds something to do; false for a directory whose
-// entries are now on the stack.
-bool Walk::start_path(std::string path, Item& item) {
-  if (path == "-") {
-    item = Item();
-    item.name = std::move(path);
-    if (list_is_standard_input_) {
-      item.kind = Item::Kind::failed;
-      item.reason = kListOnStandardInput;
-    } else {
-      item.kind = Item::Kind::standard_input;
+bool Walk::has_free_task() const {
+  for (const Stretch* s = first_; s != nullptr; s = s->after) {
+    if (s->pending)
+      continue;
+    if (s->next != s->end || (!paths_ended_ && !reading_paths_))
+      return in_flight_ < limits_.most_ahead;
+  }
+  return false;
+}
+
+Walk::Stretch* Walk::insert_before(Stretch* at, Node* directory) {
+  Stretch* s = new Stretch;
+  s->directory = directory;
+  s->pending = true;
+  s->after = at;
+  s->before = at->before;
+  (s->before != nullptr ? s->before->after : first_) = s;
+  at->before = s;
+  return s;
+}
+
+void Walk::remove(Stretch* s) {
+  (s->before != nullptr ? s->before->after : first_) = s->after;
+  (s->after != nullptr ? s->after->before : last_) = s->before;
+  if (s == paths_)
+    paths_ = nullptr;
+  delete s;
+  // The last one gone: no task will come, and the idle workers end.
+  if (first_ == nullptr)
+    work_.notify_all();
+}
+
+void Walk::wake(std::size_t tasks) {
+  for (std::size_t i = 0; i < std::min(tasks, idle_); ++i)
+    work_.notify_one();
+}
+
+void Walk::read_paths() {
+  std::vector<PathSource::Path> read;
+  const bool more = paths_source_.next(read, kPathsAtOnce);
+  Node* ready_head = nullptr;
+  {
+    Locked held(lock_);
+    Node* first = nullptr;
+    for (PathSource::Path& path : read) {
+      Node& n = path_nodes_.emplace_back();
+      n.id = next_id_.fetch_add(1, std::memory_order_relaxed);
+      n.name = std::move(path.name);
+      switch (path.kind) {
+        case PathSource::Path::Kind::path:
+          break;
+        case PathSource::Path::Kind::standard_input:
+          n.kind = Node::Kind::standard_input;
+          n.input_turn = input_turns_++;
+          break;
+        case PathSource::Path::Kind::failed:
+          n.kind = Node::Kind::failed;
+          n.held.failure = path.failure;
+          n.done = true;
+          break;
+      }
+      if (last_path_ != nullptr)
+        last_path_->next = &n;
+      last_path_ = &n;
+      if (first == nullptr)
+        first = &n;
     }
-    return true;
+    if (first != nullptr && paths_ != nullptr && paths_->next == nullptr)
+      paths_->next = first;
+    if (first != nullptr && head_.load(std::memory_order_relaxed) == nullptr) {
+      head_.store(first, std::memory_order_release);
+      if (first->done)
+        ready_head = first;
+    }
+    reading_paths_ = false;
+    paths_ended_ = !more;
+    if (paths_ended_ && paths_ != nullptr && paths_->next == nullptr)
+      remove(paths_);
+    wake(read.size() + 1);
   }
-  EntryKind kind = EntryKind::other;
-  if (const int error = kind_of(path, kind); error != 0) {
-    item = failed(std::move(path), error);
-    return true;
-  }
-  if (kind == EntryKind::directory)
-    return enter(std::move(path), item);
-  item = Item();
-  item.name = std::move(path);
-  return true;
+  if (ready_head != nullptr)
+    advance_from(ready_head);
 }
 
-// Puts the wanted entries of a directory on the stack, sorted. True when
-// it could not be read in full: then `item` tells, and comes before the
-// entries that were read.
-bool Walk::enter(std::string path, Item& item) {
-  std::vector<Entry> entries;
-  const int error = list_directory(path, entries);
-  std::erase_if(entries, [](const Entry& e) { return !wanted(e); });
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  if (error != 0)
-    item = failed(path.empty() ? "." : path, error);
-  levels_.push_back({std::move(path), std::move(entries), 0});
-  return error != 0;
+bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
+                  Directory& directory, Task& next) {
+  Node& d = *task.node;
+  const std::size_t n = entries.size();
+  std::unique_ptr<Node[]> nodes;
+  if (n > 0) {
+    nodes.reset(new Node[n]);
+    const std::uint64_t first_id =
+        next_id_.fetch_add(n, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < n; ++i) {
+      Node& e = nodes[i];
+      e.id = first_id + i;
+      e.kind = entries[i].kind == EntryKind::directory ? Node::Kind::directory
+                                                       : Node::Kind::file;
+      e.depth = d.depth + 1;
+      e.parent = &d;
+      e.next = i + 1 < n ? &nodes[i + 1] : nullptr;
+      e.name = std::move(entries[i].name);
+    }
+  }
+  if (error != 0) {
+    d.held.failure.kind = Failure::Kind::error;
+    d.held.failure.error = error;
+  }
+  bool at_head;
+  bool descended = false;
+  {
+    Locked held(lock_);
+    d.kind = Node::Kind::directory;
+    if (n > 0) {
+      d.entries = std::move(nodes);
+      d.entry_count = n;
+      d.entries_left = n;
+      Stretch* const place = task.place;
+      place->pending = false;
+      place->next = &d.entries[0];
+      if (directory.is_open())
+        keep(d, directory);
+      // The lister goes on into the first subdirectory: listing first
+      // spreads the work soonest, and no other worker need wake for it.
+      Node* const sub = std::find_if(
+          &d.entries[0], &d.entries[n],
+          [](const Node& e) { return e.kind == Node::Kind::directory; });
+      if (limits_.descend && sub != &d.entries[n] &&
+          in_flight_ < limits_.most_ahead) {
+        if (sub != &d.entries[0]) {
+          Stretch* const files = insert_before(place, nullptr);
+          files->pending = false;
+          files->directory = &d;
+          files->next = &d.entries[0];
+          files->end = sub;
+          place->next = sub;
+        }
+        issue(place, next);
+        descended = true;
+      }
+      wake(n - (descended ? 1 : 0));
+    } else {
+      remove(task.place);
+    }
+    entry_over(d);
+    d.done = true;
+    at_head = head_.load(std::memory_order_relaxed) == &d;
+  }
+  directory.close();
+  if (at_head)
+    advance_from(&d);
+  return descended;
+}
+
+void Walk::finished(const Task& task, const Failure& failure) {
+  Node& n = *task.node;
+  n.held.failure = failure;
+  bool at_head;
+  {
+    Locked held(lock_);
+    if (task.place != nullptr)
+      remove(task.place);  // a PATH that is no directory
+    entry_over(n);
+    n.done = true;
+    at_head = head_.load(std::memory_order_relaxed) == &n;
+  }
+  if (at_head)
+    advance_from(&n);
+}
+
+// An entry's task is over: its directory has one fewer to open from it.
+void Walk::entry_over(Node& node) {
+  if (node.parent == nullptr)
+    return;
+  --node.parent->entries_left;
+  unuse(*node.parent);
+}
+
+void Walk::keep(Node& d, Directory& open) {
+  d.directory = std::move(open);
+  d.kept = true;
+  kept_.push_back(&d);
+  if (kept_.size() <= limits_.directories_kept_open)
+    return;
+  // Too many: the shallowest that no worker is using goes. Its entries
+  // come last, after those of the deeper ones.
+  Node* shallowest = nullptr;
+  for (Node* k : kept_)
+    if (k != &d && k->entries_running == 0 &&
+        (shallowest == nullptr || k->depth < shallowest->depth))
+      shallowest = k;
+  if (shallowest != nullptr)
+    let_go(*shallowest);
+}
+
+void Walk::let_go(Node& d) {
+  d.directory.close();
+  d.kept = false;
+  const auto at = std::find(kept_.begin(), kept_.end(), &d);
+  *at = kept_.back();
+  kept_.pop_back();
+}
+
+// Opens `d` again, from the nearest directory above it that is still open,
+// or from its PATH, and keeps those on the way that have entries left.
+int Walk::reopen(Node& d) {
+  std::vector<Node*> down;
+  for (Node* at = &d;; at = at->parent) {
+    down.push_back(at);
+    if (at->parent == nullptr || at->parent->directory.is_open())
+      break;
+  }
+  std::reverse(down.begin(), down.end());
+  // Each directory on the way counts as in use, so that it stays open,
+  // until the next one is opened from it.
+  Node* above = down.front()->parent;
+  if (above != nullptr)
+    ++above->entries_running;
+  int error = 0;
+  std::string path;
+  for (Node* at : down) {
+    Directory open;
+    if (above == nullptr) {
+      error = open.open(at->name);
+    } else {
+      if (kOpensByPath)
+        shown_name(*at, path);
+      error = open.open(above->directory, at->name, path);
+      unuse(*above);
+    }
+    if (error != 0)
+      return error;
+    ++at->entries_running;
+    keep(*at, open);
+    above = at;
+  }
+  --d.entries_running;
+  return 0;
+}
+
+void Walk::unuse(Node& d) {
+  --d.entries_running;
+  if (d.entries_left == 0 && d.entries_running == 0 && d.kept)
+    let_go(d);
+}
+
+void Walk::wait_for_turn(Node& node, Condition& turn) {
+  Locked held(lock_);
+  node.waiter = &turn;
+  while (head_.load(std::memory_order_relaxed) != &node)
+    turn.wait(lock_);
+  node.waiter = nullptr;
+}
+
+// The caller holds the head, at `node`, which is done: writes it and every
+// node after it that is done, then leaves the head at the first that is
+// not.
+void Walk::advance_from(Node* node) {
+  for (;;) {
+    write_held(*node);
+    Locked held(lock_);
+    Node* const next = pass(node);
+    head_.store(next, std::memory_order_release);
+    if (next == nullptr)
+      return;
+    if (!next->done) {
+      if (next->waiter != nullptr)
+        next->waiter->notify_one();
+      return;
+    }
+    node = next;
+  }
+}
+
+// Under the lock: the node after `node`, which the head leaves; frees what
+// it leaves behind for good.
+Node* Walk::pass(Node* node) {
+  if (node->issued && in_flight_-- == limits_.most_ahead)
+    wake(1);
+  if (node->entry_count > 0)
+    return &node->entries[0];
+  for (;;) {
+    Node* const next = node->next;
+    Node* const parent = node->parent;
+    if (parent == nullptr) {
+      drop_path(node);
+      return next;
+    }
+    if (next != nullptr)
+      return next;
+    // The last entry of `parent`: the head leaves the directory.
+    parent->entries.reset();
+    parent->entry_count = 0;
+    node = parent;
+  }
+}
+
+void Walk::drop_path(Node* node) {
+  if (paths_ != nullptr && paths_->next == node)
+    paths_->next = node->next;
+  if (last_path_ == node)
+    last_path_ = nullptr;
+  path_nodes_.pop_front();
+}
+
+// Held by the head: what `node` held goes out, then its message.
+void Walk::write_held(Node& node) {
+  HeldOutput& h = node.held;
+  for (const Chunk* c = h.first; c != nullptr; c = c->next)
+    out_.write({const_cast<Chunk*>(c)->data(), c->size});
+  pool_.give_back(h.first);
+  h.first = h.last = nullptr;
+  h.chunks = 0;
+  faults_ = faults_ || h.faulty;
+  const Failure& f = h.failure;
+  if (f.kind == Failure::Kind::none)
+    return;
+  failures_ = true;
+  shown_name(node, name_);
+  const std::string_view name = name_.empty() ? "." : std::string_view(name_);
+  char digits[20];
+  const std::string_view number(
+      digits, static_cast<std::size_t>(
+                  checker::write_number(digits, f.number) - digits));
+  switch (f.kind) {
+    case Failure::Kind::none:
+      break;
+    case Failure::Kind::error:
+      out_.error_line(
+          {"osklet-files: ", name, ": ", frame::error_text(f.error)});
+      break;
+    case Failure::Kind::text:
+      out_.error_line({"osklet-files: ", name, ": ", f.text});
+      break;
+    case Failure::Kind::line_too_long:
+      out_.error_line({"osklet-files: ", name, ": line ", number,
+                       " is longer than 2147483647 bytes"});
+      break;
+    case Failure::Kind::no_memory:
+      out_.error_line({"osklet-files: ", name, ": line ", number,
+                       " is too long for the memory available"});
+      break;
+    case Failure::Kind::empty_name:
+      out_.error_line(
+          {"osklet-files: name ", number, " in ", f.text, " is empty"});
+      break;
+    case Failure::Kind::list_error:
+      out_.error_line({"osklet-files: cannot read ", f.text, ": ",
+                       frame::error_text(f.error)});
+      break;
+  }
 }
 
 }  // namespace osklet_files

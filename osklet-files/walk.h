@@ -1,72 +1,162 @@
-// The files to check, in the order their output comes out: each PATH in
-// turn, a directory walked depth-first with the entries of each directory
-// in byte order of their names. A walk takes subdirectories and regular
-// files whose names end in ".e", skips every entry whose name begins with
-// "." and follows no link; a PATH is taken whatever it is, a link followed.
+// The files to check and the order of their output, shared by the
+// workers.
+//
+// The output comes in the order of the PATHs, each directory walked depth
+// first with its wanted entries in byte order of their names: a walk takes
+// subdirectories and regular files whose names end in ".e", skips every
+// entry whose name begins with "." and follows no link; a PATH is taken
+// whatever it is, a link followed. That order is a tree of nodes (node.h):
+// a directory's entries take its place once it is listed, whoever lists it
+// and whenever, so the order never depends on which task ends first.
+//
+// Workers take tasks from the tree, always the first in the order that is
+// free to start: reading more PATHs, looking at a PATH, listing a
+// directory, checking a file. The head is the first node whose output has
+// not gone out. The worker checking it writes straight to standard output;
+// any other holds its output (held_output.h) up to a bound, then waits for
+// its turn, and whoever brings the head to a node that is done writes what
+// it holds. The head never waits for memory, and the first task free is
+// always at or after it, so the run always goes on.
+//
+// One lock guards the tree; no system call is made under it but closing a
+// directory, and opening one again in a tree deeper than the directories
+// kept open.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <span>
+#include <deque>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "osklet-files/directory.h"
-#include "osklet-files/name_list.h"
+#include "osklet-files/held_output.h"
+#include "osklet-files/node.h"
+#include "osklet-files/path_source.h"
+#include "osklet-files/standard_output.h"
+#include "osklet-files/threads.h"
 
 namespace osklet_files {
 
-// One step of the run, in output order.
-struct Item {
-  enum class Kind { file, standard_input, failed };
-  Kind kind = Kind::file;
-  // The name shown in the output; for a file also the path to open.
-  std::string name;
-  bool walked = false;  // met in a walk, not named as a PATH
-  // Why a failed item failed: the platform's error code, or 0 and a text.
-  int error = 0;
-  std::string_view reason;
+struct WalkLimits {
+  std::size_t chunk_size = ChunkPool::kChunkSize;
+  // The output held ahead of its turn, by all items together and by one.
+  std::size_t most_held = ChunkPool::kMostHeld;
+  std::size_t item_most_held = 256 * 1024;
+  // Nodes handed out and not yet left behind by the head.
+  std::size_t most_ahead = 8192;
+  std::size_t directories_kept_open = 256;
+  // A worker that lists a directory goes on into its first subdirectory,
+  // leaving the files to the others: false for a single worker.
+  bool descend = true;
 };
-
-inline constexpr std::string_view kListOnStandardInput =
-    "standard input is the list of names";
-
-// A walk's name for an entry of the directory shown as `directory`: the
-// two joined by the separator, unless `directory` ends in one or is empty
-// (the current directory, whose names are shown bare).
-std::string join(std::string_view directory, std::string_view name);
 
 class Walk {
  public:
-  // The PATHs of the command line; with none, the current directory.
-  explicit Walk(std::span<const std::string_view> paths);
-  // The PATHs of a --files0-from list named `list_name`. When it is read
-  // from standard input, "-" in it cannot stand for standard input too.
-  Walk(NameList& list, std::string_view list_name,
-       bool list_is_standard_input);
+  struct Stretch;
 
-  // The next item; false once all are given.
-  bool next(Item& item);
+  struct Task {
+    enum class Kind { read_paths, path, list, check, standard_input };
+    Kind kind = Kind::read_paths;
+    Node* node = nullptr;
+    // Where a directory's entries go once it is listed.
+    Stretch* place = nullptr;
+    // An entry's directory, open until the task is over; or the error that
+    // kept it from being opened again.
+    const Directory* directory = nullptr;
+    int error = 0;
+  };
+
+  Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits = {});
+  ~Walk();
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  // The first task free to start, waiting for one; false once no task is
+  // left or will come. `more` tells that another is free and no worker
+  // idle.
+  bool take(Task& task, bool& more);
+
+  // Task::Kind::read_paths: reads the next PATHs into the tree.
+  void read_paths();
+  // A directory's task is over: its wanted entries in order, the error
+  // that cut its listing short (or kept it from being opened), and the
+  // directory, open, for its entries. True when it hands the caller its
+  // next task in `next`: the first subdirectory.
+  bool listed(const Task& task, std::vector<Entry>& entries, int error,
+              Directory& directory, Task& next);
+  // A file's or standard input's task is over, as `failure` tells. A PATH
+  // is either listed or finished.
+  void finished(const Task& task, const Failure& failure);
+
+  // For the output of a node being checked (item_output.h).
+  bool at_head(const Node& node) const {
+    return head_.load(std::memory_order_acquire) == &node;
+  }
+  void wait_for_turn(Node& node, Condition& turn);
+  ChunkPool& pool() { return pool_; }
+  StandardOutput& out() { return out_; }
+  std::size_t item_most_chunks() const { return item_most_chunks_; }
+
+  // After the last task: whether a file had a diagnostic, or something
+  // failed.
+  bool faults() const { return faults_; }
+  bool failures() const { return failures_; }
 
  private:
-  enum class Path { path, failed, end };
-  Path next_path(std::string& path, Item& item);
-  bool start_path(std::string path, Item& item);
-  bool enter(std::string path, Item& item);
+  bool find_task(Task& task);
+  void issue(Stretch* stretch, Task& task);
+  bool has_free_task() const;
+  Stretch* insert_before(Stretch* at, Node* directory);
+  void remove(Stretch* stretch);
+  void wake(std::size_t tasks);
+  void entry_over(Node& node);
+  void keep(Node& directory, Directory& open);
+  void let_go(Node& directory);
+  void unuse(Node& directory);
+  int reopen(Node& directory);
+  void advance_from(Node* node);
+  Node* pass(Node* node);
+  void drop_path(Node* node);
+  void write_held(Node& node);
 
-  struct Level {
-    std::string path;
-    std::vector<Entry> entries;
-    std::size_t next = 0;
-  };
-  std::vector<Level> levels_;
+  PathSource& paths_source_;
+  StandardOutput& out_;
+  const WalkLimits limits_;
+  ChunkPool pool_;
+  const std::size_t item_most_chunks_;
 
-  std::span<const std::string_view> paths_;
-  std::size_t next_argument_ = 0;
-  bool current_directory_ = false;  // still to walk, for no PATH
-  NameList* list_ = nullptr;
-  std::string_view list_name_;
-  bool list_is_standard_input_ = false;
+  Mutex lock_;
+  Condition work_;  // idle workers wait here
+  std::size_t idle_ = 0;
+
+  // The tasks still to hand out, in the order of the tree: stretches of a
+  // directory's entries, a place for each directory being listed, and last
+  // the PATHs.
+  Stretch* first_ = nullptr;
+  Stretch* last_ = nullptr;
+  Stretch* paths_ = nullptr;  // the PATHs' stretch, until all are handed out
+  std::size_t in_flight_ = 0;
+  bool reading_paths_ = false;
+  bool paths_ended_ = false;
+
+  std::atomic<std::uint64_t> next_id_ = 1;
+  std::deque<Node> path_nodes_;  // the PATHs the head has not left
+  Node* last_path_ = nullptr;
+  std::uint64_t input_turns_ = 0;
+
+  // Directories kept open for their entries.
+  std::vector<Node*> kept_;
+
+  // The head: the first node whose output has not gone out; null before
+  // the first PATH, while it waits for the next, and at the end. Changed
+  // under the lock; read without it by the node's own worker.
+  std::atomic<Node*> head_ = nullptr;
+
+  // Written by whoever holds the head.
+  bool faults_ = false;
+  bool failures_ = false;
+  std::string name_;
 };
 
 }  // namespace osklet_files

@@ -1,67 +1,181 @@
 #include "osklet-files/workers.h"
 
-#include "osklet-files/file_check.h"
+#include <algorithm>
+
+#include "osklet-files/item_output.h"
 
 namespace osklet_files {
 
-void Workers::run(int count) { run_on_threads(count, work, this); }
+namespace {
+
+bool wanted(const Entry& entry) {
+  if (entry.name.empty() || entry.name[0] == '.')
+    return false;
+  if (entry.kind == EntryKind::directory)
+    return true;
+  const std::size_t n = entry.name.size();
+  return entry.kind == EntryKind::regular && n > 2 &&
+         entry.name.compare(n - 2, 2, ".e") == 0;
+}
+
+}  // namespace
+
+void Workers::run() {
+  work();
+  threads_.join();
+}
 
 void Workers::work(void* workers) { static_cast<Workers*>(workers)->work(); }
 
-void Workers::work() {
-  LineHolder line;
-  Item item;
-  for (;;) {
-    output_.reserve();
-    std::uint64_t number = 0;
-    std::uint64_t input_turn = 0;
-    if (!take(item, number, input_turn)) {
-      output_.unreserve();
+void Workers::start_another() {
+  int started = started_.load(std::memory_order_relaxed);
+  do {
+    if (started >= jobs_)
       return;
+  } while (!started_.compare_exchange_weak(started, started + 1,
+                                           std::memory_order_relaxed));
+  // Without another thread, those there are do the work.
+  if (!threads_.start(work, this))
+    started_.store(jobs_, std::memory_order_relaxed);
+}
+
+void Workers::work() {
+  Own own;
+  Walk::Task task;
+  bool more = false;
+  while (walk_.take(task, more)) {
+    if (more)
+      start_another();
+    switch (task.kind) {
+      case Walk::Task::Kind::read_paths:
+        walk_.read_paths();
+        break;
+      case Walk::Task::Kind::path:
+        look_at_path(task, own);
+        break;
+      case Walk::Task::Kind::list:
+        list_entry(task, own);
+        break;
+      case Walk::Task::Kind::check:
+        check_entry(task, own);
+        break;
+      case Walk::Task::Kind::standard_input:
+        check_standard_input(task, own);
+        break;
     }
-    OrderedOutput::Item out(output_, number, item.name);
-    Failure failure;
-    switch (item.kind) {
-      case Item::Kind::failed:
-        failure.kind = item.error != 0 ? Failure::Kind::error
-                                       : Failure::Kind::text;
-        failure.error = item.error;
-        failure.text = item.reason;
-        break;
-      case Item::Kind::standard_input:
-        wait_for_input_turn(input_turn);
-        failure = check_item(item, line, out);
-        end_input_turn();
-        break;
-      case Item::Kind::file:
-        failure = check_item(item, line, out);
-        break;
-    }
-    out.finish(failure);
   }
 }
 
-bool Workers::take(Item& item, std::uint64_t& number,
-                   std::uint64_t& input_turn) {
-  Locked held(walk_lock_);
-  if (!walk_.next(item))
-    return false;
-  number = next_number_++;
-  if (item.kind == Item::Kind::standard_input)
-    input_turn = next_input_turn_++;
-  return true;
+void Workers::tell(WalkHooks::Step step, std::string_view name) const {
+  if (hooks_ != nullptr && hooks_->before != nullptr)
+    hooks_->before(hooks_->context, step, name);
 }
 
-void Workers::wait_for_input_turn(std::uint64_t turn) {
-  Locked held(input_lock_);
-  while (input_turn_ != turn)
-    input_changed_.wait(input_lock_);
+// A PATH: a file to check, or a directory to walk, by what it is once
+// opened.
+void Workers::look_at_path(const Walk::Task& task, Own& own) {
+  const std::string& name = own.names.name_of(*task.node);
+  FileSource file;
+  Failure failure;
+  if (const int error = file.open_path(name); error != 0) {
+    failure.kind = Failure::Kind::error;
+    failure.error = error;
+    walk_.finished(task, failure);
+    return;
+  }
+  if (!file.is_directory()) {
+    check(task, file, name, own);
+    return;
+  }
+  Directory directory;
+  directory.take(file, name);
+  Walk::Task next;
+  if (list(task, directory, name, own, next))
+    list_entry(next, own);
 }
 
-void Workers::end_input_turn() {
-  Locked held(input_lock_);
-  ++input_turn_;
-  input_changed_.notify_all();
+// Lists the directory of `task`, then the first subdirectory of each as the
+// walk hands it on: down level after level, in a loop however deep the
+// tree.
+void Workers::list_entry(Walk::Task task, Own& own) {
+  for (;;) {
+    const std::string& name = own.names.name_of(*task.node);
+    Directory directory;
+    int error = task.error;
+    if (error == 0)
+      error = directory.open(*task.directory, task.node->name, name);
+    Walk::Task next;
+    if (error != 0) {
+      own.entries.clear();
+      if (!walk_.listed(task, own.entries, error, directory, next))
+        return;
+    } else if (!list(task, directory, name, own, next)) {
+      return;
+    }
+    task = next;
+  }
+}
+
+bool Workers::list(const Walk::Task& task, Directory& directory,
+                   const std::string& name, Own& own, Walk::Task& next) {
+  tell(WalkHooks::Step::list, name);
+  own.entries.clear();
+  const int error = directory.list(own.entries);
+  std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
+  std::sort(own.entries.begin(), own.entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return walk_.listed(task, own.entries, error, directory, next);
+}
+
+void Workers::check_entry(const Walk::Task& task, Own& own) {
+  const std::string& name = own.names.name_of(*task.node);
+  FileSource file;
+  int error = task.error;
+  if (error == 0)
+    error = file.open_entry(*task.directory, task.node->name, name);
+  if (error != 0) {
+    Failure failure;
+    failure.kind = Failure::Kind::error;
+    failure.error = error;
+    walk_.finished(task, failure);
+    return;
+  }
+  check(task, file, name, own);
+}
+
+void Workers::check(const Walk::Task& task, FileSource& file,
+                    const std::string& name, Own& own) {
+  tell(WalkHooks::Step::check, name);
+  ItemOutput out(walk_, *task.node, name, own.turn);
+  bool ctrl_z = false;
+  const Failure failure = check_file(file, own.reader, out, ctrl_z);
+  walk_.finished(task, failure);
+}
+
+void Workers::check_standard_input(const Walk::Task& task, Own& own) {
+  {
+    Locked held(input_lock_);
+    while (input_turn_ != task.node->input_turn)
+      input_changed_.wait(input_lock_);
+  }
+  Failure failure;
+  if (input_closed_) {
+    failure.kind = Failure::Kind::error;
+    failure.error = FileSource::closed_input_error();
+  } else if (!input_ended_) {
+    FileSource file;
+    file.use_standard_input();
+    ItemOutput out(walk_, *task.node, "-", own.turn);
+    bool ctrl_z = false;
+    failure = check_file(file, own.reader, out, ctrl_z);
+    input_ended_ = ctrl_z;
+  }
+  {
+    Locked held(input_lock_);
+    ++input_turn_;
+    input_changed_.notify_all();
+  }
+  walk_.finished(task, failure);
 }
 
 }  // namespace osklet_files

@@ -1,42 +1,73 @@
-// The workers: each takes the next item of the walk, checks it, and hands
-// its output to the ordered output, until there are no more items.
+// The workers: each takes the first task free in the walk and does it,
+// until none is left. The first is the calling thread; another starts
+// whenever a task is free and no worker idle, up to the number of jobs, so
+// that a run of a few files starts few threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-#include "osklet-files/ordered_output.h"
+#include "osklet-files/file_check.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
 
 namespace osklet_files {
 
+// Test seams: the workers tell what they are about to do.
+struct WalkHooks {
+  enum class Step { list, check };
+  void (*before)(void* context, Step step, std::string_view name) = nullptr;
+  void* context = nullptr;
+};
+
 class Workers {
  public:
-  Workers(Walk& walk, OrderedOutput& output) : walk_(walk), output_(output) {}
+  // `input_closed`: the process started with standard input closed, which
+  // a "-" then reports.
+  Workers(Walk& walk, int jobs, bool input_closed,
+          const WalkHooks* hooks = nullptr)
+      : walk_(walk), jobs_(jobs), input_closed_(input_closed), hooks_(hooks) {}
 
-  // Checks every item with `count` workers, the calling thread one of them.
-  void run(int count);
+  // Does every task; returns when all workers have ended.
+  void run();
 
  private:
+  // What a worker keeps from task to task.
+  struct Own {
+    Reader reader;
+    Condition turn;
+    NameCache names;
+    std::vector<Entry> entries;
+  };
+
   static void work(void* workers);
   void work();
-  bool take(Item& item, std::uint64_t& number, std::uint64_t& input_turn);
-  void wait_for_input_turn(std::uint64_t turn);
-  void end_input_turn();
+  void start_another();
+  void look_at_path(const Walk::Task& task, Own& own);
+  bool list(const Walk::Task& task, Directory& directory,
+            const std::string& name, Own& own, Walk::Task& next);
+  void list_entry(Walk::Task task, Own& own);
+  void check_entry(const Walk::Task& task, Own& own);
+  void check(const Walk::Task& task, FileSource& file,
+             const std::string& name, Own& own);
+  void check_standard_input(const Walk::Task& task, Own& own);
+  void tell(WalkHooks::Step step, std::string_view name) const;
 
   Walk& walk_;
-  OrderedOutput& output_;
+  const int jobs_;
+  const bool input_closed_;
+  const WalkHooks* const hooks_;
+  ThreadGroup threads_;
+  std::atomic<int> started_ = 1;
 
-  // Guards the walk and the numbers handed out with its items.
-  Mutex walk_lock_;
-  std::uint64_t next_number_ = 0;
-  std::uint64_t next_input_turn_ = 0;
-
-  // Standard input may be named more than once: its items read it one at
-  // a time, in their order, so that any number of workers read it alike.
+  // Standard input may be named more than once: its "-"s read it one at a
+  // time, in their order. A Ctrl-Z ends it for the whole run.
   Mutex input_lock_;
   Condition input_changed_;
   std::uint64_t input_turn_ = 0;
+  bool input_ended_ = false;
 };
 
 }  // namespace osklet_files

@@ -289,8 +289,20 @@ TEST(OskletFiles, ReadsThePathsOfAList) {
   EXPECT_EQ(r.status, 2);
   r = run_files({"--files0-from=" + tree.at("none")});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "osklet-files: " + tree.at("none") +
-                       ": No such file or directory\n");
+  EXPECT_EQ(r.err, "osklet-files: cannot read the list of names " +
+                       tree.at("none") + ": No such file or directory\n");
+  EXPECT_EQ(r.status, 2);
+  // An empty name is told by its place in the list, and the run goes on.
+  tree.file("with-empty", tree.at("d") + '\0' + '\0' + tree.at("sp ace.e"));
+  r = run_files({"--files0-from=" + tree.at("with-empty")});
+  EXPECT_EQ(r.out, faults_of(tree.at("d/in.e")) + faults_of(tree.at("sp ace.e")));
+  EXPECT_EQ(r.err, "osklet-files: name 2 in the list of names " +
+                       tree.at("with-empty") + " is empty\n");
+  EXPECT_EQ(r.status, 2);
+  r = run_files({"--files0-from=-"}, std::string("\0", 1));
+  EXPECT_EQ(r.err,
+            "osklet-files: name 1 in the list of names on standard input is "
+            "empty\n");
   EXPECT_EQ(r.status, 2);
   r = run_files({"--files0-from=-"}, "");
   EXPECT_EQ(r.out, "");
@@ -478,8 +490,16 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
             0u);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+  // The name and version, then the copyright, the licence and the
+  // warranty, in the words of the other companion programs.
   r = run_files({"--version"});
-  EXPECT_EQ(r.out, std::string("osklet-files ") + TOOLS_VERSION + "\n");
+  EXPECT_EQ(r.out, std::string("osklet-files ") + TOOLS_VERSION +
+                       "\nCopyright (C) 2026 the vantrel and osklet authors.\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and "
+                       "redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 

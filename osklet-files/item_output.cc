@@ -1,0 +1,56 @@
+#include "osklet-files/item_output.h"
+
+namespace osklet_files {
+
+void ItemOutput::write_made(std::size_t size, Maker make,
+                            const void* context) {
+  node_.held.faulty = true;
+  if (!at_head_) {
+    if (hold(size, make, context)) {
+      // On a terminal each line of the node at the head shows at once.
+      if (walk_.out().interactive() && walk_.at_head(node_))
+        take_head();
+      return;
+    }
+    // Held as much as it may: its turn comes before more.
+    if (!walk_.at_head(node_))
+      walk_.wait_for_turn(node_, turn_);
+    take_head();
+  }
+  walk_.out().write_made(size, make, context);
+}
+
+// Holds the line in the node's chunks, taking another from the pool if it
+// must; false at the head, or when it may hold no more.
+bool ItemOutput::hold(std::size_t size, Maker make, const void* context) {
+  HeldOutput& h = node_.held;
+  ChunkPool& pool = walk_.pool();
+  Chunk* chunk = h.last;
+  if (chunk == nullptr || size > pool.chunk_size() - chunk->size) {
+    if (walk_.at_head(node_) || size > pool.chunk_size() ||
+        h.chunks == walk_.item_most_chunks())
+      return false;
+    chunk = pool.take();
+    if (chunk == nullptr)
+      return false;
+    (h.last != nullptr ? h.last->next : h.first) = chunk;
+    h.last = chunk;
+    ++h.chunks;
+  }
+  char* const at = chunk->data() + chunk->size;
+  chunk->size += static_cast<std::size_t>(make(at, context) - at);
+  return true;
+}
+
+// At the head: what was held goes out, and the chunks back to the pool.
+void ItemOutput::take_head() {
+  HeldOutput& h = node_.held;
+  for (Chunk* c = h.first; c != nullptr; c = c->next)
+    walk_.out().write({c->data(), c->size});
+  walk_.pool().give_back(h.first);
+  h.first = h.last = nullptr;
+  h.chunks = 0;
+  at_head_ = true;
+}
+
+}  // namespace osklet_files

@@ -1,0 +1,85 @@
+#include "osklet-files/path_source.h"
+
+#include <utility>
+
+namespace osklet_files {
+
+namespace {
+
+const std::string_view kCurrentDirectory[] = {""};
+
+}  // namespace
+
+PathSource::PathSource(std::span<const std::string_view> paths)
+    : paths_(paths.empty() ? std::span<const std::string_view>(
+                                 kCurrentDirectory)
+                           : paths) {}
+
+PathSource::PathSource(NameList& list, std::string_view list_name,
+                       bool list_is_standard_input)
+    : list_(&list),
+      list_is_standard_input_(list_is_standard_input),
+      list_text_(list_text(list_name, list_is_standard_input)) {}
+
+std::string PathSource::list_text(std::string_view list_name,
+                                  bool list_is_standard_input) {
+  return list_is_standard_input
+             ? std::string("the list of names on standard input")
+             : "the list of names " + std::string(list_name);
+}
+
+void PathSource::add(std::vector<Path>& into, std::string name) {
+  Path& path = into.emplace_back();
+  if (name == "-") {
+    if (list_is_standard_input_) {
+      path.kind = Path::Kind::failed;
+      path.failure.kind = Failure::Kind::text;
+      path.failure.text = kListOnStandardInput;
+    } else {
+      path.kind = Path::Kind::standard_input;
+    }
+  }
+  path.name = std::move(name);
+}
+
+bool PathSource::next(std::vector<Path>& into, std::size_t most) {
+  if (list_ == nullptr) {
+    for (std::size_t n = 0; n < most && next_argument_ < paths_.size(); ++n)
+      add(into, std::string(paths_[next_argument_++]));
+    return next_argument_ < paths_.size();
+  }
+  // Names up to the end of what the list's last read brought: a list from
+  // a pipe is checked as it comes, without waiting for more of it.
+  std::string name;
+  for (std::size_t n = 0; n < most; ++n) {
+    switch (list_->next(name)) {
+      case NameList::Next::name:
+        ++names_read_;
+        if (name.empty()) {
+          Path& path = into.emplace_back();
+          path.kind = Path::Kind::failed;
+          path.failure.kind = Failure::Kind::empty_name;
+          path.failure.number = names_read_;
+          path.failure.text = list_text_;
+        } else {
+          add(into, std::move(name));
+        }
+        break;
+      case NameList::Next::end:
+        return false;
+      case NameList::Next::error: {
+        Path& path = into.emplace_back();
+        path.kind = Path::Kind::failed;
+        path.failure.kind = Failure::Kind::list_error;
+        path.failure.error = list_->error();
+        path.failure.text = list_text_;
+        return false;
+      }
+    }
+    if (!list_->holds_more())
+      break;
+  }
+  return true;
+}
+
+}  // namespace osklet_files

@@ -1,0 +1,55 @@
+// The PATHs of a run, in their order and a few at a time: the command
+// line's (with none, the current directory), or the names of a
+// --files0-from list, read as the run goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "osklet-files/held_output.h"
+#include "osklet-files/name_list.h"
+
+namespace osklet_files {
+
+inline constexpr std::string_view kListOnStandardInput =
+    "standard input is the list of names";
+
+class PathSource {
+ public:
+  explicit PathSource(std::span<const std::string_view> paths);
+  // When the list is read from standard input, "-" in it cannot stand for
+  // standard input too.
+  PathSource(NameList& list, std::string_view list_name,
+             bool list_is_standard_input);
+
+  struct Path {
+    enum class Kind { path, standard_input, failed };
+    Kind kind = Kind::path;
+    std::string name;
+    Failure failure;  // Kind::failed
+  };
+
+  // Adds the next PATHs to `into`, up to `most`, and from a list only as
+  // many as its last read brought; false once the last one is given.
+  bool next(std::vector<Path>& into, std::size_t most);
+
+  // How messages name a list: "the list of names FILE".
+  static std::string list_text(std::string_view list_name,
+                               bool list_is_standard_input);
+
+ private:
+  void add(std::vector<Path>& into, std::string name);
+
+  std::span<const std::string_view> paths_;
+  std::size_t next_argument_ = 0;
+  NameList* list_ = nullptr;
+  bool list_is_standard_input_ = false;
+  std::string list_text_;
+  std::int64_t names_read_ = 0;
+};
+
+}  // namespace osklet_files
