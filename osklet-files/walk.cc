@@ -213,7 +213,7 @@ void Walk::read_paths() {
 }
 
 bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
-                  Directory& directory, Task& next) {
+                  Directory& directory, Task& next, bool& more) {
   Node& d = *task.node;
   const std::size_t n = entries.size();
   std::unique_ptr<Node[]> nodes;
@@ -267,6 +267,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
         }
         issue(place, next);
         descended = true;
+        more = idle_ == 0 && has_free_task();
       }
       wake(n - (descended ? 1 : 0));
     } else {

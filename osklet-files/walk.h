@@ -82,9 +82,10 @@ class Walk {
   // A directory's task is over: its wanted entries in order, the error
   // that cut its listing short (or kept it from being opened), and the
   // directory, open, for its entries. True when it hands the caller its
-  // next task in `next`: the first subdirectory.
+  // next task in `next`: the first subdirectory; then `more` tells, as
+  // take() does, that another is free and no worker idle.
   bool listed(const Task& task, std::vector<Entry>& entries, int error,
-              Directory& directory, Task& next);
+              Directory& directory, Task& next, bool& more);
   // A file's or standard input's task is over, as `failure` tells. A PATH
   // is either listed or finished.
   void finished(const Task& task, const Failure& failure);

@@ -66,9 +66,14 @@ void Workers::work() {
   }
 }
 
-void Workers::tell(WalkHooks::Step step, std::string_view name) const {
-  if (hooks_ != nullptr && hooks_->before != nullptr)
-    hooks_->before(hooks_->context, step, name);
+void Workers::tell_begin(WalkHooks::Step step, std::string_view name) const {
+  if (hooks_ != nullptr && hooks_->begin != nullptr)
+    hooks_->begin(hooks_->context, step, name);
+}
+
+void Workers::tell_end(WalkHooks::Step step, std::string_view name) const {
+  if (hooks_ != nullptr && hooks_->end != nullptr)
+    hooks_->end(hooks_->context, step, name);
 }
 
 // A PATH: a file to check, or a directory to walk, by what it is once
@@ -90,8 +95,12 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
   Directory directory;
   directory.take(file, name);
   Walk::Task next;
-  if (list(task, directory, name, own, next))
+  bool more = false;
+  if (list(task, directory, name, own, next, more)) {
+    if (more)
+      start_another();
     list_entry(next, own);
+  }
 }
 
 // Lists the directory of `task`, then the first subdirectory of each as the
@@ -105,26 +114,31 @@ void Workers::list_entry(Walk::Task task, Own& own) {
     if (error == 0)
       error = directory.open(*task.directory, task.node->name, name);
     Walk::Task next;
+    bool more = false;
     if (error != 0) {
       own.entries.clear();
-      if (!walk_.listed(task, own.entries, error, directory, next))
+      if (!walk_.listed(task, own.entries, error, directory, next, more))
         return;
-    } else if (!list(task, directory, name, own, next)) {
+    } else if (!list(task, directory, name, own, next, more)) {
       return;
     }
+    if (more)
+      start_another();
     task = next;
   }
 }
 
 bool Workers::list(const Walk::Task& task, Directory& directory,
-                   const std::string& name, Own& own, Walk::Task& next) {
-  tell(WalkHooks::Step::list, name);
+                   const std::string& name, Own& own, Walk::Task& next,
+                   bool& more) {
+  tell_begin(WalkHooks::Step::list, name);
   own.entries.clear();
   const int error = directory.list(own.entries);
+  tell_end(WalkHooks::Step::list, name);
   std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
   std::sort(own.entries.begin(), own.entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  return walk_.listed(task, own.entries, error, directory, next);
+  return walk_.listed(task, own.entries, error, directory, next, more);
 }
 
 void Workers::check_entry(const Walk::Task& task, Own& own) {
@@ -145,10 +159,11 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
 
 void Workers::check(const Walk::Task& task, FileSource& file,
                     const std::string& name, Own& own) {
-  tell(WalkHooks::Step::check, name);
+  tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn);
   bool ctrl_z = false;
   const Failure failure = check_file(file, own.reader, out, ctrl_z);
+  tell_end(WalkHooks::Step::check, name);
   walk_.finished(task, failure);
 }
 

@@ -15,10 +15,12 @@
 
 namespace osklet_files {
 
-// Test seams: the workers tell what they are about to do.
+// Test seams: a worker tells as it begins and as it ends the listing of a
+// directory or the check of a file, named as shown.
 struct WalkHooks {
   enum class Step { list, check };
-  void (*before)(void* context, Step step, std::string_view name) = nullptr;
+  void (*begin)(void* context, Step step, std::string_view name) = nullptr;
+  void (*end)(void* context, Step step, std::string_view name) = nullptr;
   void* context = nullptr;
 };
 
@@ -47,13 +49,14 @@ class Workers {
   void start_another();
   void look_at_path(const Walk::Task& task, Own& own);
   bool list(const Walk::Task& task, Directory& directory,
-            const std::string& name, Own& own, Walk::Task& next);
+            const std::string& name, Own& own, Walk::Task& next, bool& more);
   void list_entry(Walk::Task task, Own& own);
   void check_entry(const Walk::Task& task, Own& own);
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
-  void tell(WalkHooks::Step step, std::string_view name) const;
+  void tell_begin(WalkHooks::Step step, std::string_view name) const;
+  void tell_end(WalkHooks::Step step, std::string_view name) const;
 
   Walk& walk_;
   const int jobs_;

@@ -22,6 +22,7 @@
 #include "tests/support/reference_check.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
+#include "tests/osklet-files/tool_runs.h"
 #include "tests/support/terminal.h"
 
 namespace {
@@ -31,32 +32,9 @@ using subprocess::Child;
 using subprocess::Options;
 using subprocess::Result;
 using temp_tree::Tree;
-
-Result run_files(std::vector<std::string> arguments,
-                 std::string_view input = {}) {
-  arguments.insert(arguments.begin(), "osklet-files");
-  Child child({arguments, OSKLET_FILES_PATH});
-  return child.communicate(input);
-}
-
-// osklet's output for the file at `path` on its standard input, each
-// leading "-" replaced by `shown`.
-std::string osklet_on(const std::string& path, const std::string& shown) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  EXPECT_GE(fd, 0) << path;
-  Child child({{"osklet"}, OSKLET_PATH, fd});
-  close(fd);
-  const Result r = child.finish();
-  EXPECT_EQ(r.status, 0) << path;
-  std::string named;
-  std::size_t start = 0;
-  while (start < r.out.size()) {
-    const std::size_t end = r.out.find('\n', start) + 1;
-    named += shown + r.out.substr(start + 1, end - start - 1);
-    start = end;
-  }
-  return named;
-}
+using tool_runs::finish_within;
+using tool_runs::osklet_on;
+using tool_runs::run_files;
 
 // The files a walk of `directory` should pick, in its order, as the walk
 // shows them under `shown`: worked out here on its own, from the rules.
@@ -153,29 +131,6 @@ TEST(OskletFiles, GivesWhatOskletGivesForEachFileInWalkOrder) {
       EXPECT_EQ(r.status, expected.empty() ? 0 : 1);
     }
   }
-}
-
-// Waits for the child to end, but kills it after `seconds`: generous, so
-// that only a run that hangs fails this way.
-Result finish_within(Child& child, int seconds) {
-  std::mutex lock;
-  std::condition_variable ended;
-  bool done = false;
-  std::thread watchdog([&] {
-    std::unique_lock<std::mutex> held(lock);
-    if (!ended.wait_for(held, std::chrono::seconds(seconds),
-                        [&] { return done; }))
-      kill(child.pid(), SIGKILL);
-  });
-  Result r = child.finish();
-  {
-    std::lock_guard<std::mutex> held(lock);
-    done = true;
-  }
-  ended.notify_all();
-  watchdog.join();
-  EXPECT_NE(r.signal, SIGKILL) << "still running after " << seconds << " s";
-  return r;
 }
 
 // A tree with a fault in each of a few files.

@@ -1,0 +1,219 @@
+// osklet-files end to end at its standard streams: started with them
+// closed, standard input named more than once, a Ctrl-Z in it, output to
+// the null device, and many jobs for few files.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/osklet-files/tool_runs.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/terminal.h"
+
+namespace {
+
+using subprocess::Child;
+using subprocess::Options;
+using subprocess::Result;
+using temp_tree::Tree;
+using tool_runs::run_files;
+
+const std::string kFaulty = "class\tA\n  x\n";
+std::string faults_of(const std::string& name) {
+  return name + ":1:6:tab(s) not at the beginning of line\n" + name +
+         ":2:2:double spaces\n";
+}
+
+// "f7.e" for 7.
+std::string numbered(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "f%d.e", i);
+  return name;
+}
+
+// A field of /proc/PID/status, such as "Threads" or "VmRSS".
+long status_field(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0)
+      return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// With standard input closed, no file it opens takes descriptor 0: a "-"
+// among 1,500 files says that the input is closed, and every file is
+// checked. A list to be read from it cannot be read.
+TEST(OskletFilesStreams, AClosedStandardInputIsToldAndTakesNoFile) {
+  Tree tree;
+  std::vector<std::string> arguments = {"osklet-files", "-"};
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = numbered(i);
+    tree.file(name, kFaulty);
+    arguments.push_back(tree.at(name));
+    expected += faults_of(tree.at(name));
+  }
+  for (const char* jobs : {"1", "4"}) {
+    std::vector<std::string> argv = arguments;
+    argv.insert(argv.begin() + 1, {"-j", jobs});
+    Child child(Options(argv, OSKLET_FILES_PATH, subprocess::kClosed));
+    const Result r = child.finish();
+    EXPECT_TRUE(r.out == expected) << "-j " << jobs;
+    EXPECT_EQ(r.err, "osklet-files: -: Bad file descriptor\n");
+    EXPECT_EQ(r.status, 2);
+  }
+  Child list(Options({"osklet-files", "--files0-from=-"}, OSKLET_FILES_PATH,
+                     subprocess::kClosed));
+  const Result r = list.finish();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "osklet-files: cannot read the list of names on standard input: "
+            "Bad file descriptor\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+// Closed standard output or error: what would go there is lost, and the
+// status still tells.
+TEST(OskletFilesStreams, AClosedOutputOrErrorLosesOnlyWhatGoesThere) {
+  Tree tree;
+  tree.file("a.e", kFaulty);
+  const std::vector<std::string> argv = {"osklet-files", tree.at("a.e"),
+                                         tree.at("none.e")};
+  Child no_output(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
+                          subprocess::kClosed));
+  Result r = no_output.finish();
+  EXPECT_EQ(r.err,
+            "osklet-files: " + tree.at("none.e") + ": No such file or directory\n");
+  EXPECT_EQ(r.status, 2);
+  Child no_error(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
+                         subprocess::kPipe, subprocess::kClosed));
+  r = no_error.finish();
+  EXPECT_EQ(r.out, faults_of(tree.at("a.e")));
+  EXPECT_EQ(r.status, 2);
+}
+
+// Standard input named twice is read once, whatever the workers: from a
+// file, the second "-" finds its end. Two workers reading it at once would
+// each take a part of it.
+TEST(OskletFilesStreams, StandardInputNamedTwiceIsReadOnce) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i)
+    text += "\tx  y" + std::to_string(i) + "\tz\n";
+  const std::string in = subprocess::temp_file("twice.e", text);
+  tool_runs::OskletOutputs osklet;
+  const std::string expected = osklet.of(text, "-");
+  ASSERT_GT(expected.size(), 4000000u);
+  for (const char* jobs : {"1", "2", "8"}) {
+    const int fd = open(in.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Child child(Options({"osklet-files", "-j", jobs, "-", "-", "-"},
+                        OSKLET_FILES_PATH, fd));
+    close(fd);
+    const Result r = child.finish();
+    EXPECT_TRUE(r.out == expected) << "-j " << jobs;
+    EXPECT_EQ(r.status, 1);
+  }
+  unlink(in.c_str());
+}
+
+// A Ctrl-Z ends standard input for the whole run: a later "-" finds it
+// ended, however much followed in the pipe, and the files between are
+// checked as ever.
+TEST(OskletFilesStreams, ACtrlZEndsStandardInputForTheWholeRun) {
+  Tree tree;
+  tree.file("between.e", kFaulty);
+  std::string after;
+  for (int i = 0; i < 20000; ++i)
+    after += "p\tq\n";
+  const std::string input = "a\tb\n\x1a" + after;
+  for (const char* jobs : {"1", "3"}) {
+    const Result r =
+        run_files({"-j", jobs, "-", tree.at("between.e"), "-"}, input);
+    EXPECT_EQ(r.out, "-:1:2:tab(s) not at the beginning of line\n" +
+                         faults_of(tree.at("between.e")))
+        << "-j " << jobs;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// To the null device, as to a pipe or file, output leaves in blocks: tens
+// of thousands of lines in a few writes. The run stops at a FIFO nobody
+// opens, where its writes so far are counted.
+TEST(OskletFilesStreams, OutputToTheNullDeviceLeavesInBlocks) {
+  Tree tree;
+  std::string text;
+  for (int i = 0; i < 200; ++i)
+    text += "a  b\tc\n";
+  for (int i = 0; i < 100; ++i)
+    tree.file(numbered(i), text);
+  tree.fifo("never");
+  const int null = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  Options options({"osklet-files", "-j", "1", tree.root(), tree.at("never")},
+                  OSKLET_FILES_PATH);
+  options.out = null;
+  Child child(options);
+  close(null);
+  ASSERT_TRUE(subprocess::wait_until_asleep(child.pid()));
+  std::ifstream io("/proc/" + std::to_string(child.pid()) + "/io");
+  std::string field;
+  long writes = -1;
+  while (io >> field)
+    if (field == "syscw:")
+      io >> writes;
+  // 40,000 lines of about 60 bytes.
+  EXPECT_GE(writes, 0);
+  EXPECT_LT(writes, 200);
+  const int release = open(tree.at("never").c_str(), O_WRONLY);
+  close(release);
+  EXPECT_EQ(child.finish().status, 1);
+}
+
+// -j 1024 for three files starts a thread for each task there is to do,
+// not 1,024, and takes no memory for the jobs it does not run. Seen when
+// the three are written, on a terminal, and the run waits at a FIFO.
+TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
+  Tree tree;
+  for (const char* name : {"a.e", "b.e", "c.e"})
+    tree.file(name, kFaulty);
+  tree.fifo("never");
+  terminal::Terminal t;
+  Options options({"osklet-files", "-j", "1024", tree.at("a.e"),
+                   tree.at("b.e"), tree.at("c.e"), tree.at("never")},
+                  OSKLET_FILES_PATH, subprocess::kClosed);
+  options.out = t.slave;
+  Child child(options);
+  t.close_slave();
+  std::string shown;
+  const std::string last = tree.at("c.e") + ":2:2:double spaces";
+  subprocess::poll_until(
+      [&] {
+        shown += subprocess::read_some(t.master, 0);
+        return shown.find(last) != std::string::npos;
+      },
+      "the lines of c.e");
+  const long threads = status_field(child.pid(), "Threads");
+  const long resident_kib = status_field(child.pid(), "VmRSS");
+  const long virtual_kib = status_field(child.pid(), "VmPeak");
+  EXPECT_GE(threads, 1);
+  EXPECT_LE(threads, 5);
+  EXPECT_LT(resident_kib, 64 * 1024);
+  // A worker's stack is reserved whole: a few of them, not 1,024.
+  EXPECT_LT(virtual_kib, 256 * 1024);
+  const int release = open(tree.at("never").c_str(), O_WRONLY);
+  close(release);
+  EXPECT_EQ(tool_runs::finish_within(child, 60).status, 1);
+}
+
+}  // namespace
