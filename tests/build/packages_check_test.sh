@@ -29,12 +29,12 @@ absent-four       test,lean  never installed
 absent-five       ci         not make check's
 absent-six        extra      not make check's
 LIST
-expected="make check: the tests that need these packages will be skipped:
+expected="make check needs these packages, which are not installed:
+  ${sudo}apt-get install absent-one absent-two
+make check: the tests that need these packages will be skipped:
   ${sudo}apt-get install absent-three
   ${sudo}apt-get install --no-install-recommends absent-four
-make check needs these packages, which are not installed:
-  ${sudo}apt-get install absent-one absent-two
-then run make check again."
+Install the first ones, then run make check again."
 actual=$(sh "$script" --list "$work/list" check)
 result=$?
 if [ "$actual" != "$expected" ] || [ $result -ne 1 ]; then
