@@ -2,13 +2,14 @@
 in their order, for random trees at several -j: the same bytes for every
 -j, the same exit status and standard error as the lines, columns that
 turn back into the lines' byte columns, and SARIF uris that decode to the
-shown names.
+shown names; and a write that fails ends the run as for the lines.
 
 usage: reports_agree_test.py OSKLET_FILES"""
 
 import os
 import random
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -59,6 +60,13 @@ def main():
             check_tree(tool, root, rng)
         finally:
             shutil.rmtree(root)
+    # A report that cannot be written ends the run as the lines do.
+    for form in ("sarif", "rdjsonl", "gitlab"):
+        with open("/dev/full", "wb") as full:
+            p = subprocess.run([tool, "--format=" + form, "-"], input=b"a  b",
+                               stdout=full, stderr=subprocess.PIPE)
+        assert (p.stderr, p.returncode) == (
+            b"osklet-files: write error: No space left on device\n", 2), p
     print("the reports agree with the lines")
 
 
