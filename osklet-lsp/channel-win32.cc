@@ -36,12 +36,16 @@ frame::ReadResult read_input(char* into, std::size_t capacity) {
 }
 
 bool input_waiting() {
-  if (GetFileType(input) != FILE_TYPE_PIPE)
-    return GetFileType(input) == FILE_TYPE_DISK;  // a file never waits
+  const DWORD type = GetFileType(input);
+  if (type != FILE_TYPE_PIPE)
+    return type == FILE_TYPE_DISK;  // a file never waits
   DWORD available = 0;
-  if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr))
-    return true;  // its end, or a fault: the next read tells which
-  return available > 0;
+  // A pipe that cannot be looked into (Wine's, for one, says
+  // ERROR_NOT_SUPPORTED) is taken as empty: the server then publishes,
+  // having handled what one read brought, and the next read tells what
+  // became of the pipe.
+  return PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) &&
+         available > 0;
 }
 
 bool write_output(std::string_view bytes) {
