@@ -7,7 +7,7 @@ set -u
 emacs=$1 lisp_dir=$2 fixture=$3
 shift 3
 if [ ! -x "$emacs" ]; then
-  echo "skipped: install emacs-nox and elpa-eglot"
+  echo "skipped: install emacs-nox"
   exit 77
 fi
 if ! "$emacs" -batch --eval "(require 'eglot)" > /dev/null 2>&1; then
