@@ -16,7 +16,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "space before a comment, one line per fault, in a form that editors can"
   "jump to. osklet-files checks files and whole trees by the same rules,"
   "in parallel, naming the file in each line, for CI, hooks and editors."
-  "Files for vim, Emacs, a git hook and GitHub Actions come with them.")
+  "osklet-lsp is a language server with the same check, for every editor"
+  "that speaks the Language Server Protocol. Files for vim, Neovim, Emacs,"
+  "a git hook and GitHub Actions come with them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

@@ -8,6 +8,7 @@
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
 #include "osklet-files/ordered_output.h"
+#include "osklet-files/report.h"
 #include "osklet-files/walk.h"
 
 namespace osklet_files {
@@ -27,8 +28,10 @@ class LineHolder {
 };
 
 // Checks `item` (a file or standard input) from its first line to its
-// end, writing its diagnostic lines to `out`; how the check ended.
+// end, writing its diagnostic lines to `out`, or with `report` the
+// report's entries; how the check ended.
 Failure check_item(const Item& item, LineHolder& line,
-                   checker::DiagnosticOutput& out);
+                   checker::DiagnosticOutput& out,
+                   const Report* report = nullptr);
 
 }  // namespace osklet_files
