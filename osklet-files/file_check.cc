@@ -2,10 +2,14 @@
 
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
+#include "checker/fault_list.h"
 #include "checker/input_stream.h"
+#include "checker/layout_rules.h"
+#include "checker/line_reader.h"
 
 namespace osklet_files {
 
@@ -35,8 +39,49 @@ std::span<char> Reader::room() {
   return {room_.get(), checker::InputStream::kCarry + kReadSize};
 }
 
+namespace {
+
+constexpr std::string_view kNoMemoryForReport =
+    "out of memory for the report's entries";
+
+// The check for a report: line by line, so that each line's faults come
+// with its text, for their columns and fingerprints. The same lines as
+// check_stream's, and the same ends.
+checker::StreamEnd check_for_report(checker::CheckerState& state,
+                                    checker::InputStream& input,
+                                    checker::LineBuffer& line,
+                                    FileReport& report,
+                                    checker::DiagnosticOutput& out) {
+  using checker::StreamEnd;
+  checker::FaultList faults(out.name());
+  state.line_number = 1;
+  for (;;) {
+    checker::read_line(input, line);
+    if (input.error() != 0)
+      return {StreamEnd::Reason::read_error, input.error()};
+    switch (line.failure()) {
+      case checker::LineBuffer::Failure::none:
+        break;
+      case checker::LineBuffer::Failure::too_long:
+        return {StreamEnd::Reason::line_too_long};
+      case checker::LineBuffer::Failure::no_memory:
+        return {StreamEnd::Reason::no_memory};
+    }
+    faults.clear();
+    checker::check_line(state, line.view(), faults);
+    if (!faults.faults().empty())
+      report.line(state.line_number, line.view(), faults.faults(), out);
+    if (input.ended())
+      return {};
+    ++state.line_number;
+  }
+}
+
+}  // namespace
+
 Failure check_file(FileSource& file, Reader& reader,
-                   checker::DiagnosticOutput& out, bool& ctrl_z) {
+                   checker::DiagnosticOutput& out, bool& ctrl_z,
+                   const Report* report, bool standard_input) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -54,7 +99,20 @@ Failure check_file(FileSource& file, Reader& reader,
     stream.emplace(file.is_character_device(), file.source(), room);
   checker::InputStream& input = *stream;
   checker::CheckerState state;
-  const checker::StreamEnd end = checker::check_stream(state, input, *line, out);
+  checker::StreamEnd end;
+  if (report != nullptr) {
+    // The entries written so far are whole: the report stays well formed.
+    try {
+      FileReport entries(*report, out.name(), standard_input);
+      end = check_for_report(state, input, *line, entries, out);
+    } catch (const std::bad_alloc&) {
+      failure.kind = Failure::Kind::text;
+      failure.text = kNoMemoryForReport;
+      return failure;
+    }
+  } else {
+    end = checker::check_stream(state, input, *line, out);
+  }
   ctrl_z = input.ended_by_ctrl_z();
   switch (end.reason) {
     case checker::StreamEnd::Reason::end_of_input:

@@ -12,6 +12,7 @@
 #include "checker/line_buffer.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/held_output.h"
+#include "osklet-files/report.h"
 
 namespace osklet_files {
 
@@ -43,9 +44,11 @@ class Reader {
 };
 
 // Checks `file` from its first line to its end, writing its diagnostic
-// lines to `out`; how the check ended. `ctrl_z` tells whether a Ctrl-Z
-// ended the input.
+// lines to `out`, or with `report` the report's entries; how the check
+// ended. `ctrl_z` tells whether a Ctrl-Z ended the input.
 Failure check_file(FileSource& file, Reader& reader,
-                   checker::DiagnosticOutput& out, bool& ctrl_z);
+                   checker::DiagnosticOutput& out, bool& ctrl_z,
+                   const Report* report = nullptr,
+                   bool standard_input = false);
 
 }  // namespace osklet_files

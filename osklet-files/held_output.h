@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "osklet-files/threads.h"
@@ -22,7 +23,7 @@ struct Failure {
     text,           // `text`: the reason itself
     line_too_long,  // `number`: the line that could not be held
     no_memory,      // likewise
-    empty_name,     // `number`: which name of a list; `text`: the list
+    empty_name,     // `number`: which name of the list `text`
     list_error,     // `error` reading the list `text`
   };
   Kind kind = Kind::none;
@@ -30,6 +31,18 @@ struct Failure {
   std::string_view text;
   std::int64_t number = 0;
 };
+
+// What a failure is told as: "osklet-files: " and the pieces of `into`,
+// for the item shown as `name`. A list's failures name the list instead.
+struct FailureMessage {
+  std::string subject;  // the item, or the list ("-": standard input)
+  std::string reason;   // the REASON, also for a report
+  std::string line;     // the whole message, without "osklet-files: "
+};
+FailureMessage failure_message(const Failure& failure, std::string_view name);
+
+// How messages name a --files0-from list.
+std::string list_text(std::string_view list_name);
 
 struct Chunk {
   Chunk* next = nullptr;

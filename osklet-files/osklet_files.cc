@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
 #include "osklet-files/path_source.h"
+#include "osklet-files/report.h"
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -27,6 +29,11 @@
 namespace {
 
 using namespace osklet_files;
+
+// A report leaves in blocks of 1 MiB: on the benchmark's tree, SARIF in the
+// lines' 4096-byte blocks took twice the time of the lines, and in 1 MiB
+// blocks less than they.
+constexpr std::size_t kReportBlock = 1 << 20;
 
 StandardOutput out;
 
@@ -76,12 +83,12 @@ int main(int argc, char** argv) {
       list_file->use_standard_input();
     if (error != 0) {
       out.error_line({"osklet-files: cannot read ",
-                      PathSource::list_text(options.names_file, standard_input),
-                      ": ", frame::error_text(error)});
+                      list_text(options.names_file), ": ",
+                      frame::error_text(error)});
       end(2);
     }
     list.emplace(list_file->source());
-    paths.emplace(*list, options.names_file, standard_input);
+    paths.emplace(*list, options.names_file);
   } else {
     paths.emplace(options.paths);
   }
@@ -92,7 +99,18 @@ int main(int argc, char** argv) {
   WalkLimits limits;
   limits.directories_kept_open = directories_kept_open(jobs);
   limits.descend = jobs > 1;
-  Walk walk(*paths, out, limits);
-  Workers(walk, jobs, closed.input).run();
+  std::unique_ptr<Report> report;
+#ifdef TOOLS_JSON
+  if (options.format != Format::gnu)
+    report = make_report(options.format, TOOLS_VERSION);
+#endif
+  if (report != nullptr) {
+    out.gather(kReportBlock);
+    report->begin(out);
+  }
+  Walk walk(*paths, out, limits, report.get());
+  Workers(walk, jobs, closed.input, report.get()).run();
+  if (report != nullptr)
+    report->end(out);
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

@@ -15,18 +15,10 @@ PathSource::PathSource(std::span<const std::string_view> paths)
                                  kCurrentDirectory)
                            : paths) {}
 
-PathSource::PathSource(NameList& list, std::string_view list_name,
-                       bool list_is_standard_input)
+PathSource::PathSource(NameList& list, std::string_view list_name)
     : list_(&list),
-      list_is_standard_input_(list_is_standard_input),
-      list_text_(list_text(list_name, list_is_standard_input)) {}
-
-std::string PathSource::list_text(std::string_view list_name,
-                                  bool list_is_standard_input) {
-  return list_is_standard_input
-             ? std::string("the list of names on standard input")
-             : "the list of names " + std::string(list_name);
-}
+      list_is_standard_input_(list_name == "-"),
+      list_name_(list_name) {}
 
 void PathSource::add(std::vector<Path>& into, std::string name) {
   Path& path = into.emplace_back();
@@ -60,7 +52,7 @@ bool PathSource::next(std::vector<Path>& into, std::size_t most) {
           path.kind = Path::Kind::failed;
           path.failure.kind = Failure::Kind::empty_name;
           path.failure.number = names_read_;
-          path.failure.text = list_text_;
+          path.failure.text = list_name_;
         } else {
           add(into, std::move(name));
         }
@@ -72,7 +64,7 @@ bool PathSource::next(std::vector<Path>& into, std::size_t most) {
         path.kind = Path::Kind::failed;
         path.failure.kind = Failure::Kind::list_error;
         path.failure.error = list_->error();
-        path.failure.text = list_text_;
+        path.failure.text = list_name_;
         return false;
       }
     }

@@ -21,10 +21,10 @@ inline constexpr std::string_view kListOnStandardInput =
 class PathSource {
  public:
   explicit PathSource(std::span<const std::string_view> paths);
-  // When the list is read from standard input, "-" in it cannot stand for
-  // standard input too.
-  PathSource(NameList& list, std::string_view list_name,
-             bool list_is_standard_input);
+  // The list named `list_name` ("-": standard input), which must outlive
+  // it; read from standard input, "-" in it cannot stand for standard
+  // input too.
+  PathSource(NameList& list, std::string_view list_name);
 
   struct Path {
     enum class Kind { path, standard_input, failed };
@@ -37,10 +37,6 @@ class PathSource {
   // many as its last read brought; false once the last one is given.
   bool next(std::vector<Path>& into, std::size_t most);
 
-  // How messages name a list: "the list of names FILE".
-  static std::string list_text(std::string_view list_name,
-                               bool list_is_standard_input);
-
  private:
   void add(std::vector<Path>& into, std::string name);
 
@@ -48,7 +44,7 @@ class PathSource {
   std::size_t next_argument_ = 0;
   NameList* list_ = nullptr;
   bool list_is_standard_input_ = false;
-  std::string list_text_;
+  std::string_view list_name_;
   std::int64_t names_read_ = 0;
 };
 

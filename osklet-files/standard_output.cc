@@ -10,30 +10,39 @@ void StandardOutput::start() {
   platform_streams::prepare();
   interactive_ = platform_streams::output_is_terminal();
   text_mode_ = platform_streams::text_mode();
-  if (!interactive_ && !text_mode_)
-    block_.reset(new (std::nothrow) char[kBlockSize]);
+  buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);
   // Without memory for the block, the frame's buffer serves.
-  buffer_.attach(platform_streams::write_output,
-                 !interactive_ && block_ == nullptr, text_mode_);
+  if (!interactive_)
+    gather(kBlockSize);
+}
+
+void StandardOutput::gather(std::size_t size) {
+  if (interactive_ || used_ > 0)
+    return;
+  std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
+  if (block == nullptr)
+    return;
+  block_ = std::move(block);
+  block_size_ = size;
 }
 
 void StandardOutput::write(std::string_view bytes) {
-  if (block_ != nullptr)
-    write_block(bytes);
-  else
+  if (leave_out_ && !bytes.empty()) {
+    bytes.remove_prefix(1);
+    leave_out_ = false;
+  }
+  if (block_ == nullptr) {
     buffer_.write(bytes);
-}
-
-void StandardOutput::write_block(std::string_view bytes) {
-  if (bytes.size() <= kBlockSize - used_) {
+    return;
+  }
+  if (bytes.size() <= block_size_ - used_) {
     std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
     return;
   }
   flush();
-  // A piece of a block or more goes out as it is, in one write.
-  if (bytes.size() >= kBlockSize) {
-    platform_streams::write_output(bytes.data(), bytes.size());
+  if (bytes.size() >= block_size_) {
+    pass(bytes);
     return;
   }
   std::memcpy(block_.get(), bytes.data(), bytes.size());
@@ -43,35 +52,51 @@ void StandardOutput::write_block(std::string_view bytes) {
 void StandardOutput::write_made(std::size_t size,
                                 checker::DiagnosticOutput::Maker make,
                                 const void* context) {
-  if (block_ != nullptr && size <= kBlockSize) {
-    if (size > kBlockSize - used_)
+  if (block_ != nullptr && size <= block_size_) {
+    if (size > block_size_ - used_)
       flush();
     char* const at = block_.get() + used_;
-    used_ += static_cast<std::size_t>(make(at, context) - at);
+    std::size_t made = static_cast<std::size_t>(make(at, context) - at);
+    if (leave_out_ && made > 0) {
+      std::memmove(at, at + 1, --made);
+      leave_out_ = false;
+    }
+    used_ += made;
     return;
   }
-  char line[256];
-  std::unique_ptr<char[]> long_line;
-  char* piece = line;
-  if (size > sizeof line) {
-    long_line.reset(new (std::nothrow) char[size]);
-    // Without memory for it the line is lost, as a line is that osklet
+  char piece[256];
+  std::unique_ptr<char[]> long_piece;
+  char* at = piece;
+  if (size > sizeof piece) {
+    long_piece.reset(new (std::nothrow) char[size]);
+    // Without memory for it the piece is lost, as a line is that osklet
     // cannot write.
-    if (long_line == nullptr)
+    if (long_piece == nullptr)
       return;
-    piece = long_line.get();
+    at = long_piece.get();
   }
-  const char* end = make(piece, context);
-  write({piece, static_cast<std::size_t>(end - piece)});
+  const char* end = make(at, context);
+  write({at, static_cast<std::size_t>(end - at)});
 }
 
 void StandardOutput::flush() {
   if (used_ > 0) {
     const std::size_t n = used_;
     used_ = 0;
-    platform_streams::write_output(block_.get(), n);
+    pass({block_.get(), n});
   }
   buffer_.write_out();
+}
+
+// Hands a block on: as it is, in one write, unless its line ends need
+// translating.
+void StandardOutput::pass(std::string_view bytes) {
+  if (!text_mode_) {
+    buffer_.write_out();
+    platform_streams::write_output(bytes.data(), bytes.size());
+    return;
+  }
+  buffer_.write(bytes);
 }
 
 void StandardOutput::error_line(std::initializer_list<std::string_view> pieces) {

@@ -1,10 +1,11 @@
 // osklet-files' standard output and standard error. Only one thread writes
 // at a time: the one that holds the head of the output order (walk.h).
 //
-// To a file, a pipe or the null device, output is gathered in blocks of
-// kBlockSize and the lines of the item at the head are made in place
-// there. To a terminal, each piece leaves at once. On Windows each LF
-// leaves as CR LF, through the frame's buffer, as for the other tools.
+// To anything but a terminal (a file, a pipe, the null device) output is
+// gathered in blocks of kBlockSize, and the lines of the item at the head
+// are made in place there. To a terminal each piece leaves at once. On
+// Windows each LF leaves as CR LF, through the frame's buffer, as for the
+// other tools.
 //
 // A failed write ends the process at once: "osklet-files: write error:
 // REASON" on standard error, status 2. A reader that goes away ends it by
@@ -35,10 +36,21 @@ class StandardOutput {
   bool interactive() const { return interactive_; }
 
   void write(std::string_view bytes);
-  // Writes the line that `make` makes in `size` bytes of room, in place
+  // Writes the piece that `make` makes in `size` bytes of room, in place
   // where it can.
   void write_made(std::size_t size, checker::DiagnosticOutput::Maker make,
                   const void* context);
+  // Gathers what is written into blocks of `size` bytes rather than
+  // kBlockSize, before anything is: for a report, read when it is whole,
+  // where a system call for each block costs more than the checks (a
+  // report is several times as long as the lines). Without the memory, the
+  // blocks stay as they are.
+  void gather(std::size_t size);
+  // The first byte of the next write that has any is left out: a report
+  // leads each entry with a separator, which its first entry must not
+  // have. keep_next_byte() takes that back when no entry came.
+  void leave_out_next_byte() { leave_out_ = true; }
+  void keep_next_byte() { leave_out_ = false; }
   // Hands on what is held.
   void flush();
   // One line on standard error, the line end added, after what standard
@@ -46,16 +58,18 @@ class StandardOutput {
   void error_line(std::initializer_list<std::string_view> pieces);
 
  private:
-  void write_block(std::string_view bytes);
+  void pass(std::string_view bytes);
 
-  // Files and pipes without a line-end translation: the block.
+  // Anything but a terminal: the block.
   std::unique_ptr<char[]> block_;
+  std::size_t block_size_ = 0;
   std::size_t used_ = 0;
-  // Else the frame's buffer, which translates line ends and writes each
-  // piece at once to a terminal.
+  // The frame's buffer, which translates line ends, and writes each piece
+  // at once to a terminal.
   frame::OutputBuffer buffer_;
   bool interactive_ = false;
   bool text_mode_ = false;
+  bool leave_out_ = false;
 };
 
 // The platform half.

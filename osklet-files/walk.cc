@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "checker/layout_rules.h"
-#include "common/frame.h"
 
 namespace osklet_files {
 
@@ -25,9 +23,11 @@ struct Walk::Stretch {
   Stretch* after = nullptr;
 };
 
-Walk::Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits)
+Walk::Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits,
+           Report* report)
     : paths_source_(paths),
       out_(out),
+      report_(report),
       limits_(limits),
       pool_(limits.chunk_size, limits.most_held),
       item_most_chunks_(std::max<std::size_t>(
@@ -448,38 +448,11 @@ void Walk::write_held(Node& node) {
     return;
   failures_ = true;
   shown_name(node, name_);
-  const std::string_view name = name_.empty() ? "." : std::string_view(name_);
-  char digits[20];
-  const std::string_view number(
-      digits, static_cast<std::size_t>(
-                  checker::write_number(digits, f.number) - digits));
-  switch (f.kind) {
-    case Failure::Kind::none:
-      break;
-    case Failure::Kind::error:
-      out_.error_line(
-          {"osklet-files: ", name, ": ", frame::error_text(f.error)});
-      break;
-    case Failure::Kind::text:
-      out_.error_line({"osklet-files: ", name, ": ", f.text});
-      break;
-    case Failure::Kind::line_too_long:
-      out_.error_line({"osklet-files: ", name, ": line ", number,
-                       " is longer than 2147483647 bytes"});
-      break;
-    case Failure::Kind::no_memory:
-      out_.error_line({"osklet-files: ", name, ": line ", number,
-                       " is too long for the memory available"});
-      break;
-    case Failure::Kind::empty_name:
-      out_.error_line(
-          {"osklet-files: name ", number, " in ", f.text, " is empty"});
-      break;
-    case Failure::Kind::list_error:
-      out_.error_line({"osklet-files: cannot read ", f.text, ": ",
-                       frame::error_text(f.error)});
-      break;
-  }
+  const FailureMessage m =
+      failure_message(f, name_.empty() ? "." : std::string_view(name_));
+  out_.error_line({"osklet-files: ", m.line});
+  if (report_ != nullptr)
+    report_->failed(failures_told_++, m.subject, m.subject == "-", m.reason);
 }
 
 }  // namespace osklet_files

@@ -33,6 +33,7 @@
 #include "osklet-files/held_output.h"
 #include "osklet-files/node.h"
 #include "osklet-files/path_source.h"
+#include "osklet-files/report.h"
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 
@@ -67,7 +68,10 @@ class Walk {
     int error = 0;
   };
 
-  Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits = {});
+  // With `report`, what fails is told to it too, in the order of the
+  // output.
+  Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits = {},
+       Report* report = nullptr);
   ~Walk();
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
@@ -123,6 +127,7 @@ class Walk {
 
   PathSource& paths_source_;
   StandardOutput& out_;
+  Report* const report_;
   const WalkLimits limits_;
   ChunkPool pool_;
   const std::size_t item_most_chunks_;
@@ -157,6 +162,7 @@ class Walk {
   // Written by whoever holds the head.
   bool faults_ = false;
   bool failures_ = false;
+  std::uint64_t failures_told_ = 0;
   std::string name_;
 };
 

@@ -102,7 +102,7 @@ Result run_walk(const std::vector<std::string>& paths, int jobs,
     WalkLimits own = limits;
     own.descend = jobs > 1;
     osklet_files::Walk walk(source, out, own);
-    osklet_files::Workers(walk, jobs, false, hooks).run();
+    osklet_files::Workers(walk, jobs, false, nullptr, hooks).run();
     out.flush();
     result.faults = walk.faults();
     result.failures = walk.failures();

@@ -162,7 +162,8 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn);
   bool ctrl_z = false;
-  const Failure failure = check_file(file, own.reader, out, ctrl_z);
+  const Failure failure =
+      check_file(file, own.reader, out, ctrl_z, report_, false);
   tell_end(WalkHooks::Step::check, name);
   walk_.finished(task, failure);
 }
@@ -182,7 +183,7 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn);
     bool ctrl_z = false;
-    failure = check_file(file, own.reader, out, ctrl_z);
+    failure = check_file(file, own.reader, out, ctrl_z, report_, true);
     input_ended_ = ctrl_z;
   }
   {

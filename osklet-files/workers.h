@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "osklet-files/file_check.h"
+#include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
 
@@ -27,10 +28,15 @@ struct WalkHooks {
 class Workers {
  public:
   // `input_closed`: the process started with standard input closed, which
-  // a "-" then reports.
+  // a "-" then reports. With `report`, the files' faults go to it as
+  // entries.
   Workers(Walk& walk, int jobs, bool input_closed,
-          const WalkHooks* hooks = nullptr)
-      : walk_(walk), jobs_(jobs), input_closed_(input_closed), hooks_(hooks) {}
+          const Report* report = nullptr, const WalkHooks* hooks = nullptr)
+      : walk_(walk),
+        jobs_(jobs),
+        input_closed_(input_closed),
+        report_(report),
+        hooks_(hooks) {}
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -61,6 +67,7 @@ class Workers {
   Walk& walk_;
   const int jobs_;
   const bool input_closed_;
+  const Report* const report_;
   const WalkHooks* const hooks_;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;

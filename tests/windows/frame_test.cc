@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/terminal.h"
 #include "tests/windows/wine_support.h"
 #include "tests/windows/wine_waits.h"
 
@@ -76,6 +77,7 @@ TEST(WindowsFrame, AReaderThatIsGoneEndsTheRun) {
 
 // A console gets each piece at once; a pipe gets it when the run ends.
 TEST(WindowsFrame, OnlyACharacterDeviceIsUnbuffered) {
+  TERMINAL_OR_SKIP();
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -140,6 +142,16 @@ TEST(WindowsFrame, CtrlCIntoAPipeLeavesPrefixAndNotice) {
       inside_a_block += cut->before.size() % 4096 != 0;
   }
   EXPECT_GT(inside_a_block, 0);
+}
+
+// Ctrl-C while held up in a write, then the reader gone (`osklet < big |
+// more`, Ctrl-C, q): the event came first, so the status is 1, though the
+// notice has nowhere to go.
+TEST(WindowsFrame, CtrlCThenTheReaderGoneEndsWithStatusOne) {
+  const Result r = with_control_event(0, {FRAME_FIXTURE_EXE, "some", "0"}, {},
+                                      wine_support::Reader::leaves_then);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(WindowsFrame, EveryControlEventGivesItsSignalWhenAllAreHandled) {
