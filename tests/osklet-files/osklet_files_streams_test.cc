@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/osklet-files/tool_runs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/terminal.h"
@@ -208,9 +209,14 @@ TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
   const long virtual_kib = status_field(child.pid(), "VmPeak");
   EXPECT_GE(threads, 1);
   EXPECT_LE(threads, 5);
+#if !defined(TOOLS_UNDER_ASAN) && !defined(TOOLS_UNDER_TSAN)
   EXPECT_LT(resident_kib, 64 * 1024);
   // A worker's stack is reserved whole: a few of them, not 1,024.
   EXPECT_LT(virtual_kib, 256 * 1024);
+#else
+  (void)resident_kib;
+  (void)virtual_kib;
+#endif
   const int release = open(tree.at("never").c_str(), O_WRONLY);
   close(release);
   EXPECT_EQ(tool_runs::finish_within(child, 60).status, 1);
