@@ -12,6 +12,8 @@ using frame::io::write_all;
 
 void prepare() {}
 
+void widen_pipe() {}
+
 // A console has a mode; the null device and a printer have none.
 bool output_is_terminal() {
   DWORD mode = 0;

@@ -12,8 +12,10 @@ void StandardOutput::start() {
   text_mode_ = platform_streams::text_mode();
   buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);
   // Without memory for the block, the frame's buffer serves.
-  if (!interactive_)
+  if (!interactive_) {
+    platform_streams::widen_pipe();
     gather(kBlockSize);
+  }
 }
 
 void StandardOutput::gather(std::size_t size) {

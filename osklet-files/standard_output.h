@@ -75,8 +75,10 @@ class StandardOutput {
 // The platform half.
 namespace platform_streams {
 
-// Gives SIGPIPE its default action; false where there is no such signal.
+// Gives SIGPIPE its default action, where there is such a signal.
 void prepare();
+// Asks for a larger pipe, when standard output is one.
+void widen_pipe();
 bool output_is_terminal();
 bool text_mode();  // each LF leaves as CR LF
 // Writes all of it to standard output, or ends the process as above.

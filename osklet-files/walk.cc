@@ -283,10 +283,12 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
   return descended;
 }
 
-void Walk::finished(const Task& task, const Failure& failure) {
+bool Walk::finished(const Task& task, const Failure& failure, Task& next,
+                    bool& more) {
   Node& n = *task.node;
   n.held.failure = failure;
   bool at_head;
+  bool given = false;
   {
     Locked held(lock_);
     if (task.place != nullptr)
@@ -294,9 +296,16 @@ void Walk::finished(const Task& task, const Failure& failure) {
     entry_over(n);
     n.done = true;
     at_head = head_.load(std::memory_order_relaxed) == &n;
+    // The next task with the same hold of the lock, unless the head must
+    // move first: one lock a file.
+    if (!at_head && find_task(next)) {
+      given = true;
+      more = idle_ == 0 && has_free_task();
+    }
   }
   if (at_head)
     advance_from(&n);
+  return given;
 }
 
 // An entry's task is over: its directory has one fewer to open from it.
@@ -385,12 +394,26 @@ void Walk::wait_for_turn(Node& node, Condition& turn) {
 
 // The caller holds the head, at `node`, which is done: writes it and every
 // node after it that is done, then leaves the head at the first that is
-// not.
+// not. The nodes done one after another are written out together, with
+// the lock held only to find them and to pass them.
 void Walk::advance_from(Node* node) {
+  constexpr std::size_t kMostAtOnce = 64;
   for (;;) {
-    write_held(*node);
+    passing_.clear();
+    passing_.push_back(node);
+    {
+      Locked held(lock_);
+      for (Node* n = peek(node); n != nullptr && n->done &&
+                                 passing_.size() < kMostAtOnce;
+           n = peek(n))
+        passing_.push_back(n);
+    }
+    for (Node* n : passing_)
+      write_held(*n);
     Locked held(lock_);
-    Node* const next = pass(node);
+    Node* next = nullptr;
+    for (Node* n : passing_)
+      next = pass(n);
     head_.store(next, std::memory_order_release);
     if (next == nullptr)
       return;
@@ -400,6 +423,18 @@ void Walk::advance_from(Node* node) {
       return;
     }
     node = next;
+  }
+}
+
+// Under the lock: the node after `node` in the order, as pass() will find
+// it, freeing nothing.
+Node* Walk::peek(const Node* node) const {
+  if (node->entry_count > 0)
+    return &node->entries[0];
+  for (;;) {
+    if (node->next != nullptr || node->parent == nullptr)
+      return node->next;
+    node = node->parent;
   }
 }
 

@@ -91,8 +91,11 @@ class Walk {
   bool listed(const Task& task, std::vector<Entry>& entries, int error,
               Directory& directory, Task& next, bool& more);
   // A file's or standard input's task is over, as `failure` tells. A PATH
-  // is either listed or finished.
-  void finished(const Task& task, const Failure& failure);
+  // is either listed or finished. True when it hands the caller its next
+  // task in `next`, then with `more` as take() gives it; false when the
+  // caller is to take() one.
+  bool finished(const Task& task, const Failure& failure, Task& next,
+                bool& more);
 
   // For the output of a node being checked (item_output.h).
   bool at_head(const Node& node) const {
@@ -121,6 +124,7 @@ class Walk {
   void unuse(Node& directory);
   int reopen(Node& directory);
   void advance_from(Node* node);
+  Node* peek(const Node* node) const;
   Node* pass(Node* node);
   void drop_path(Node* node);
   void write_held(Node& node);
@@ -164,6 +168,7 @@ class Walk {
   bool failures_ = false;
   std::uint64_t failures_told_ = 0;
   std::string name_;
+  std::vector<Node*> passing_;
 };
 
 }  // namespace osklet_files

@@ -43,9 +43,11 @@ void Workers::work() {
   Own own;
   Walk::Task task;
   bool more = false;
-  while (walk_.take(task, more)) {
+  bool have = walk_.take(task, more);
+  while (have) {
     if (more)
       start_another();
+    own.has_next = false;
     switch (task.kind) {
       case Walk::Task::Kind::read_paths:
         walk_.read_paths();
@@ -63,7 +65,20 @@ void Workers::work() {
         check_standard_input(task, own);
         break;
     }
+    // A check that ended handed on the next task where it could.
+    if (own.has_next) {
+      task = own.next;
+      more = own.more;
+    } else {
+      have = walk_.take(task, more);
+    }
   }
+}
+
+void Workers::finish(const Walk::Task& task, const Failure& failure,
+                     Own& own) {
+  own.more = false;
+  own.has_next = walk_.finished(task, failure, own.next, own.more);
 }
 
 void Workers::tell_begin(WalkHooks::Step step, std::string_view name) const {
@@ -85,7 +100,7 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
   if (const int error = file.open_path(name); error != 0) {
     failure.kind = Failure::Kind::error;
     failure.error = error;
-    walk_.finished(task, failure);
+    finish(task, failure, own);
     return;
   }
   if (!file.is_directory()) {
@@ -151,7 +166,7 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
     Failure failure;
     failure.kind = Failure::Kind::error;
     failure.error = error;
-    walk_.finished(task, failure);
+    finish(task, failure, own);
     return;
   }
   check(task, file, name, own);
@@ -165,7 +180,7 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   const Failure failure =
       check_file(file, own.reader, out, ctrl_z, report_, false);
   tell_end(WalkHooks::Step::check, name);
-  walk_.finished(task, failure);
+  finish(task, failure, own);
 }
 
 void Workers::check_standard_input(const Walk::Task& task, Own& own) {
@@ -191,7 +206,7 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     ++input_turn_;
     input_changed_.notify_all();
   }
-  walk_.finished(task, failure);
+  finish(task, failure, own);
 }
 
 }  // namespace osklet_files

@@ -48,6 +48,10 @@ class Workers {
     Condition turn;
     NameCache names;
     std::vector<Entry> entries;
+    // The next task, when the walk handed it on as the last one ended.
+    Walk::Task next;
+    bool has_next = false;
+    bool more = false;
   };
 
   static void work(void* workers);
@@ -61,6 +65,7 @@ class Workers {
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
+  void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
   void tell_end(WalkHooks::Step step, std::string_view name) const;
 

@@ -182,8 +182,9 @@ TEST(OskletFilesStreams, OutputToTheNullDeviceLeavesInBlocks) {
 }
 
 // -j 1024 for three files starts a thread for each task there is to do,
-// not 1,024, and takes no memory for the jobs it does not run. Seen when
-// the three are written, on a terminal, and the run waits at a FIFO.
+// not 1,024, and takes no memory for the jobs it does not run: its peak
+// resident set, seen when the three are written, on a terminal, and the
+// run waits at a FIFO.
 TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
   Tree tree;
   for (const char* name : {"a.e", "b.e", "c.e"})
@@ -204,18 +205,16 @@ TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
         return shown.find(last) != std::string::npos;
       },
       "the lines of c.e");
+  // The address space says little: the C library reserves tens of
+  // megabytes for each thread's heap that it never touches.
   const long threads = status_field(child.pid(), "Threads");
-  const long resident_kib = status_field(child.pid(), "VmRSS");
-  const long virtual_kib = status_field(child.pid(), "VmPeak");
+  const long resident_kib = status_field(child.pid(), "VmHWM");
   EXPECT_GE(threads, 1);
   EXPECT_LE(threads, 5);
 #if !defined(TOOLS_UNDER_ASAN) && !defined(TOOLS_UNDER_TSAN)
   EXPECT_LT(resident_kib, 64 * 1024);
-  // A worker's stack is reserved whole: a few of them, not 1,024.
-  EXPECT_LT(virtual_kib, 256 * 1024);
 #else
   (void)resident_kib;
-  (void)virtual_kib;
 #endif
   const int release = open(tree.at("never").c_str(), O_WRONLY);
   close(release);
