@@ -50,42 +50,82 @@ FailureMessage failure_message(const Failure& f, std::string_view name) {
   return m;
 }
 
-ChunkPool::~ChunkPool() {
-  while (free_ != nullptr) {
-    Chunk* next = free_->next;
-    free_->~Chunk();
-    std::free(free_);
-    free_ = next;
+bool ChunkPool::may_make() {
+  if (made_.fetch_add(1, std::memory_order_relaxed) < most_chunks_)
+    return true;
+  made_.fetch_sub(1, std::memory_order_relaxed);
+  return false;
+}
+
+Chunk* ChunkPool::given_back_anywhere() {
+  Locked held(lock_);
+  for (ChunkCache* cache : caches_)
+    if (Chunk* chunks = cache->back_.exchange(nullptr, std::memory_order_acquire))
+      return chunks;
+  return nullptr;
+}
+
+ChunkCache::ChunkCache(ChunkPool& pool) : pool_(pool) {
+  Locked held(pool_.lock_);
+  pool_.caches_.push_back(this);
+}
+
+ChunkCache::~ChunkCache() {
+  {
+    Locked held(pool_.lock_);
+    std::erase(pool_.caches_, this);
+  }
+  for (Chunk* list : {free_, back_.load(std::memory_order_acquire)}) {
+    while (list != nullptr) {
+      Chunk* next = list->next;
+      list->~Chunk();
+      std::free(list);
+      list = next;
+    }
   }
 }
 
-Chunk* ChunkPool::take() {
-  Locked held(lock_);
-  if (free_ != nullptr) {
-    Chunk* chunk = free_;
+Chunk* ChunkCache::take() {
+  if (free_ == nullptr)
+    free_ = back_.exchange(nullptr, std::memory_order_acquire);
+  Chunk* chunk = free_;
+  if (chunk != nullptr) {
     free_ = chunk->next;
     chunk->next = nullptr;
     chunk->size = 0;
-    return chunk;
+  } else if (!pool_.may_make()) {
+    // Chunks taken from another cache still go back to it.
+    chunk = pool_.given_back_anywhere();
+    if (chunk == nullptr)
+      return nullptr;
+    free_ = chunk->next;
+    chunk->next = nullptr;
+    chunk->size = 0;
+  } else {
+    void* memory = std::malloc(sizeof(Chunk) + pool_.chunk_size());
+    if (memory == nullptr)
+      return nullptr;  // the count stays: memory is short anyway
+    chunk = new (memory) Chunk;
+    chunk->owner = this;
   }
-  if (made_ == most_chunks_)
-    return nullptr;
-  void* memory = std::malloc(sizeof(Chunk) + chunk_size_);
-  if (memory == nullptr)
-    return nullptr;
-  ++made_;
-  return new (memory) Chunk;
+  pool_.held_.fetch_add(1, std::memory_order_relaxed);
+  return chunk;
 }
 
-void ChunkPool::give_back(Chunk* first) {
+void ChunkCache::give_back(Chunk* first) {
   if (first == nullptr)
     return;
   Chunk* last = first;
-  while (last->next != nullptr)
-    last = last->next;
-  Locked held(lock_);
-  last->next = free_;
-  free_ = first;
+  std::size_t count = 1;
+  for (; last->next != nullptr; last = last->next)
+    ++count;
+  first->owner->pool_.held_.fetch_sub(count, std::memory_order_relaxed);
+  std::atomic<Chunk*>& back = first->owner->back_;
+  last->next = back.load(std::memory_order_relaxed);
+  while (!back.compare_exchange_weak(last->next, first,
+                                     std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+  }
 }
 
 }  // namespace osklet_files

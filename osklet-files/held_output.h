@@ -1,14 +1,15 @@
 // The output of an item checked ahead of its turn, held until the output
-// reaches it: its lines in chunks taken from one pool, and why it failed.
-// The pool makes chunks as they are needed, up to a bound for all items
-// together, and takes them back for reuse: memory follows the output held,
-// not the number of workers.
+// reaches it: its lines in chunks, and why it failed. Chunks are made as
+// they are needed, up to a bound for all items together, and reused:
+// memory follows the output held, not the number of workers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "osklet-files/threads.h"
 
@@ -32,8 +33,8 @@ struct Failure {
   std::int64_t number = 0;
 };
 
-// What a failure is told as: "osklet-files: " and the pieces of `into`,
-// for the item shown as `name`. A list's failures name the list instead.
+// What a failure is told as: "osklet-files: " and `line`, for the item
+// shown as `name`. A list's failures name the list instead.
 struct FailureMessage {
   std::string subject;  // the item, or the list ("-": standard input)
   std::string reason;   // the REASON, also for a report
@@ -44,12 +45,16 @@ FailureMessage failure_message(const Failure& failure, std::string_view name);
 // How messages name a --files0-from list.
 std::string list_text(std::string_view list_name);
 
+class ChunkCache;
+
 struct Chunk {
   Chunk* next = nullptr;
+  ChunkCache* owner = nullptr;  // whose chunk it is
   std::size_t size = 0;
   char* data() { return reinterpret_cast<char*>(this + 1); }
 };
 
+// The bound on the chunks made, for all workers together.
 class ChunkPool {
  public:
   static constexpr std::size_t kChunkSize = 16 * 1024;
@@ -58,24 +63,59 @@ class ChunkPool {
   explicit ChunkPool(std::size_t chunk_size = kChunkSize,
                      std::size_t most_held = kMostHeld)
       : chunk_size_(chunk_size), most_chunks_(most_held / chunk_size) {}
-  ~ChunkPool();
-  ChunkPool(const ChunkPool&) = delete;
-  ChunkPool& operator=(const ChunkPool&) = delete;
 
   std::size_t chunk_size() const { return chunk_size_; }
 
-  // An empty chunk; nullptr when all the pool may make are in use, or
-  // there is no memory for another.
-  Chunk* take();
-  // Takes back a list of chunks linked by `next`.
-  void give_back(Chunk* first);
+  // Counts one more chunk made; false when all the bound allows are.
+  bool may_make();
+  // When all are made, the chunks given back to any cache and not yet
+  // taken again, or nullptr.
+  Chunk* given_back_anywhere();
+
+  // Whether a quarter of the bound is not holding output: a worker starts a
+  // file only then, so that it seldom has to wait with one half checked
+  // (and the output with it).
+  bool has_room() const {
+    return held_.load(std::memory_order_relaxed) < most_chunks_ * 3 / 4;
+  }
 
  private:
+  friend class ChunkCache;
   const std::size_t chunk_size_;
   const std::size_t most_chunks_;
+  std::atomic<std::size_t> made_ = 0;
+  alignas(64) std::atomic<std::size_t> held_ = 0;  // taken, not given back
   Mutex lock_;
-  Chunk* free_ = nullptr;
-  std::size_t made_ = 0;
+  std::vector<ChunkCache*> caches_;  // every cache, for given_back_anywhere()
+};
+
+// A worker's chunks. It makes them within the pool's bound as it needs
+// them, and whoever writes one out gives it back to it: no lock between
+// workers, and a chunk goes back to the worker that fills it again. Once
+// the bound is reached, a worker without one takes those given back to
+// the others. A cache must outlive its worker, whose last chunks come back
+// after it ends; the pool must outlive its caches.
+class ChunkCache {
+ public:
+  explicit ChunkCache(ChunkPool& pool);
+  ~ChunkCache();
+  ChunkCache(const ChunkCache&) = delete;
+  ChunkCache& operator=(const ChunkCache&) = delete;
+
+  std::size_t chunk_size() const { return pool_.chunk_size(); }
+
+  // An empty chunk, by the worker only; nullptr when the pool's bound is
+  // reached and none is back, or there is no memory for another.
+  Chunk* take();
+  // Gives back a list of one cache's chunks linked by `next`, from any
+  // thread.
+  static void give_back(Chunk* first);
+
+ private:
+  friend class ChunkPool;
+  ChunkPool& pool_;
+  Chunk* free_ = nullptr;                   // the worker's alone
+  alignas(64) std::atomic<Chunk*> back_ = nullptr;  // given back since
 };
 
 struct HeldOutput {

@@ -20,17 +20,16 @@ void ItemOutput::write_made(std::size_t size, Maker make,
   walk_.out().write_made(size, make, context);
 }
 
-// Holds the line in the node's chunks, taking another from the pool if it
-// must; false at the head, or when it may hold no more.
+// Holds the line in the node's chunks, taking another if it must; false
+// at the head, or when it may hold no more.
 bool ItemOutput::hold(std::size_t size, Maker make, const void* context) {
   HeldOutput& h = node_.held;
-  ChunkPool& pool = walk_.pool();
   Chunk* chunk = h.last;
-  if (chunk == nullptr || size > pool.chunk_size() - chunk->size) {
-    if (walk_.at_head(node_) || size > pool.chunk_size() ||
+  if (chunk == nullptr || size > chunks_.chunk_size() - chunk->size) {
+    if (walk_.at_head(node_) || size > chunks_.chunk_size() ||
         h.chunks == walk_.item_most_chunks())
       return false;
-    chunk = pool.take();
+    chunk = chunks_.take();
     if (chunk == nullptr)
       return false;
     (h.last != nullptr ? h.last->next : h.first) = chunk;
@@ -42,12 +41,12 @@ bool ItemOutput::hold(std::size_t size, Maker make, const void* context) {
   return true;
 }
 
-// At the head: what was held goes out, and the chunks back to the pool.
+// At the head: what was held goes out, and the chunks back.
 void ItemOutput::take_head() {
   HeldOutput& h = node_.held;
-  for (Chunk* c = h.first; c != nullptr; c = c->next)
-    walk_.out().write({c->data(), c->size});
-  walk_.pool().give_back(h.first);
+  walk_.out().write_chunks(h.first);
+  walk_.out().send();
+  ChunkCache::give_back(h.first);
   h.first = h.last = nullptr;
   h.chunks = 0;
   at_head_ = true;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "checker/diagnostic_output.h"
+#include "osklet-files/held_output.h"
 #include "osklet-files/node.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -14,9 +15,15 @@ namespace osklet_files {
 
 class ItemOutput final : public checker::DiagnosticOutput {
  public:
-  // `name` must outlive it; `turn` is the worker's, to wait on.
-  ItemOutput(Walk& walk, Node& node, std::string_view name, Condition& turn)
-      : DiagnosticOutput(name), walk_(walk), node_(node), turn_(turn) {}
+  // `name` must outlive it; `turn` and `chunks` are the worker's, to wait
+  // on and to hold lines in.
+  ItemOutput(Walk& walk, Node& node, std::string_view name, Condition& turn,
+             ChunkCache& chunks)
+      : DiagnosticOutput(name),
+        walk_(walk),
+        node_(node),
+        turn_(turn),
+        chunks_(chunks) {}
   ~ItemOutput() = default;
 
  private:
@@ -27,6 +34,7 @@ class ItemOutput final : public checker::DiagnosticOutput {
   Walk& walk_;
   Node& node_;
   Condition& turn_;
+  ChunkCache& chunks_;
   bool at_head_ = false;
 };
 

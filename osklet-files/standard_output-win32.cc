@@ -36,6 +36,11 @@ void write_output(const char* data, std::size_t size) {
   ExitProcess(2);
 }
 
+void write_output(const std::string_view* pieces, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    write_output(pieces[i].data(), pieces[i].size());
+}
+
 void write_error(const char* data, std::size_t size) {
   write_all(GetStdHandle(STD_ERROR_HANDLE), data, size);
 }

@@ -1,5 +1,7 @@
 #include "osklet-files/standard_output.h"
 
+#include "osklet-files/held_output.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -28,7 +30,37 @@ void StandardOutput::gather(std::size_t size) {
   block_size_ = size;
 }
 
+void StandardOutput::write_chunks(const Chunk* first) {
+  for (const Chunk* c = first; c != nullptr; c = c->next) {
+    std::string_view bytes(const_cast<Chunk*>(c)->data(), c->size);
+    if (leave_out_ && !bytes.empty()) {
+      bytes.remove_prefix(1);
+      leave_out_ = false;
+    }
+    if (bytes.empty())
+      continue;
+    // Through the frame's buffer where line ends are translated.
+    if (block_ == nullptr || text_mode_) {
+      write(bytes);
+      continue;
+    }
+    if (pieces_.empty() && used_ > 0)
+      pieces_.emplace_back(block_.get(), used_);
+    pieces_.push_back(bytes);
+  }
+}
+
+void StandardOutput::send() {
+  if (pieces_.empty())
+    return;
+  buffer_.write_out();
+  platform_streams::write_output(pieces_.data(), pieces_.size());
+  pieces_.clear();
+  used_ = 0;
+}
+
 void StandardOutput::write(std::string_view bytes) {
+  send_if_pending();
   if (leave_out_ && !bytes.empty()) {
     bytes.remove_prefix(1);
     leave_out_ = false;
@@ -54,6 +86,7 @@ void StandardOutput::write(std::string_view bytes) {
 void StandardOutput::write_made(std::size_t size,
                                 checker::DiagnosticOutput::Maker make,
                                 const void* context) {
+  send_if_pending();
   if (block_ != nullptr && size <= block_size_) {
     if (size > block_size_ - used_)
       flush();
@@ -82,6 +115,7 @@ void StandardOutput::write_made(std::size_t size,
 }
 
 void StandardOutput::flush() {
+  send_if_pending();
   if (used_ > 0) {
     const std::size_t n = used_;
     used_ = 0;

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "checker/diagnostic_output.h"
 #include "common/output_buffer.h"
@@ -36,6 +37,11 @@ class StandardOutput {
   bool interactive() const { return interactive_; }
 
   void write(std::string_view bytes);
+  // Writes the bytes of the chunks, which stay untouched until send() or
+  // the next write of any kind, when they go out in one system call with
+  // what is held before them: no copy of held output on the way out.
+  void write_chunks(const struct Chunk* first);
+  void send();
   // Writes the piece that `make` makes in `size` bytes of room, in place
   // where it can.
   void write_made(std::size_t size, checker::DiagnosticOutput::Maker make,
@@ -59,6 +65,10 @@ class StandardOutput {
 
  private:
   void pass(std::string_view bytes);
+  void send_if_pending() {
+    if (!pieces_.empty())
+      send();
+  }
 
   // Anything but a terminal: the block.
   std::unique_ptr<char[]> block_;
@@ -70,6 +80,8 @@ class StandardOutput {
   bool interactive_ = false;
   bool text_mode_ = false;
   bool leave_out_ = false;
+  // Chunks to write, after the block's `used_` bytes when they are there.
+  std::vector<std::string_view> pieces_;
 };
 
 // The platform half.
@@ -83,6 +95,8 @@ bool output_is_terminal();
 bool text_mode();  // each LF leaves as CR LF
 // Writes all of it to standard output, or ends the process as above.
 void write_output(const char* data, std::size_t size);
+// The same for the pieces, one after the other.
+void write_output(const std::string_view* pieces, std::size_t count);
 // Writes all of it to standard error; a failure loses it.
 void write_error(const char* data, std::size_t size);
 

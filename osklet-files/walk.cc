@@ -1,6 +1,7 @@
 #include "osklet-files/walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 
@@ -23,6 +24,31 @@ struct Walk::Stretch {
   Stretch* after = nullptr;
 };
 
+// Holds the walk's lock for a scope. The idle workers the scope wakes are
+// woken as it gives the lock up, so that none wakes only to find it held,
+// and no system call to wake one is made under it.
+class Walk::Held {
+ public:
+  explicit Held(Walk& walk) : walk_(walk) { walk_.lock_.lock(); }
+  ~Held() {
+    const std::size_t n =
+        walk_.wake_all_ ? 0 : std::min(walk_.to_wake_, walk_.idle_);
+    const bool all = walk_.wake_all_;
+    walk_.to_wake_ = 0;
+    walk_.wake_all_ = false;
+    walk_.lock_.unlock();
+    if (all)
+      walk_.work_.notify_all();
+    for (std::size_t i = 0; i < n; ++i)
+      walk_.work_.notify_one();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  Walk& walk_;
+};
+
 Walk::Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits,
            Report* report)
     : paths_source_(paths),
@@ -42,17 +68,40 @@ Walk::~Walk() {
 }
 
 bool Walk::take(Task& task, bool& more) {
-  Locked held(lock_);
+  // A worker without a task looks out for one for a few tens of
+  // microseconds before it sleeps: in a deep, narrow tree, new tasks come
+  // one or two at a time, and a worker put to sleep and woken for each
+  // took more time than the tasks (a tenth of a millisecond a level on
+  // bench/run's chain of folders).
+  constexpr auto kLookOut = std::chrono::microseconds(50);
+  bool looked_out = false;
   for (;;) {
-    if (find_task(task)) {
-      more = idle_ == 0 && has_free_task();
-      return true;
+    std::uint64_t added;
+    {
+      Held held(*this);
+      if (find_task(task)) {
+        more = no_worker_free() && has_free_task();
+        return true;
+      }
+      if (first_ == nullptr)
+        return false;
+      if (looked_out) {
+        ++idle_;
+        work_.wait(lock_);
+        --idle_;
+        looked_out = false;
+        continue;
+      }
+      added = tasks_added_.load(std::memory_order_relaxed);
+      looking_out_.fetch_add(1, std::memory_order_relaxed);
     }
-    if (first_ == nullptr)
-      return false;
-    ++idle_;
-    work_.wait(lock_);
-    --idle_;
+    const auto until = std::chrono::steady_clock::now() + kLookOut;
+    while (tasks_added_.load(std::memory_order_relaxed) == added &&
+           !ended_.load(std::memory_order_relaxed) &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    looking_out_.fetch_sub(1, std::memory_order_relaxed);
+    looked_out = tasks_added_.load(std::memory_order_relaxed) == added;
   }
 }
 
@@ -78,9 +127,12 @@ bool Walk::find_task(Task& task) {
       s = after;
       continue;
     }
-    // Not too far ahead of the head, unless it is the head itself.
-    if (in_flight_ >= limits_.most_ahead &&
-        s->next != head_.load(std::memory_order_relaxed))
+    // Not too far ahead of the head, unless it is the head itself, nor a
+    // file while the output held is near its bound.
+    if (s->next != head_.load(std::memory_order_relaxed) &&
+        (in_flight_ >= limits_.most_ahead ||
+         (!pool_.has_room() && (s->next->kind == Node::Kind::file ||
+                                s->next->kind == Node::Kind::path))))
       return false;
     issue(s, task);
     return true;
@@ -156,13 +208,24 @@ void Walk::remove(Stretch* s) {
     paths_ = nullptr;
   delete s;
   // The last one gone: no task will come, and the idle workers end.
-  if (first_ == nullptr)
-    work_.notify_all();
+  if (first_ == nullptr) {
+    wake_all_ = true;
+    ended_.store(true, std::memory_order_relaxed);
+  }
 }
 
+// Under the lock: `tasks` came, for the workers looking out and, beyond
+// them, for those asleep.
 void Walk::wake(std::size_t tasks) {
-  for (std::size_t i = 0; i < std::min(tasks, idle_); ++i)
-    work_.notify_one();
+  tasks_added_.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t looking =
+      looking_out_.load(std::memory_order_relaxed);
+  if (tasks > looking)
+    to_wake_ += tasks - looking;
+}
+
+bool Walk::no_worker_free() const {
+  return idle_ == 0 && looking_out_.load(std::memory_order_relaxed) == 0;
 }
 
 void Walk::read_paths() {
@@ -170,7 +233,7 @@ void Walk::read_paths() {
   const bool more = paths_source_.next(read, kPathsAtOnce);
   Node* ready_head = nullptr;
   {
-    Locked held(lock_);
+    Held held(*this);
     Node* first = nullptr;
     for (PathSource::Path& path : read) {
       Node& n = path_nodes_.emplace_back();
@@ -239,7 +302,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
   bool at_head;
   bool descended = false;
   {
-    Locked held(lock_);
+    Held held(*this);
     d.kind = Node::Kind::directory;
     if (n > 0) {
       d.entries = std::move(nodes);
@@ -267,7 +330,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
         }
         issue(place, next);
         descended = true;
-        more = idle_ == 0 && has_free_task();
+        more = no_worker_free() && has_free_task();
       }
       wake(n - (descended ? 1 : 0));
     } else {
@@ -290,7 +353,7 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
   bool at_head;
   bool given = false;
   {
-    Locked held(lock_);
+    Held held(*this);
     if (task.place != nullptr)
       remove(task.place);  // a PATH that is no directory
     entry_over(n);
@@ -300,7 +363,7 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
     // move first: one lock a file.
     if (!at_head && find_task(next)) {
       given = true;
-      more = idle_ == 0 && has_free_task();
+      more = no_worker_free() && has_free_task();
     }
   }
   if (at_head)
@@ -385,7 +448,7 @@ void Walk::unuse(Node& d) {
 }
 
 void Walk::wait_for_turn(Node& node, Condition& turn) {
-  Locked held(lock_);
+  Held held(*this);
   node.waiter = &turn;
   while (head_.load(std::memory_order_relaxed) != &node)
     turn.wait(lock_);
@@ -402,7 +465,7 @@ void Walk::advance_from(Node* node) {
     passing_.clear();
     passing_.push_back(node);
     {
-      Locked held(lock_);
+      Held held(*this);
       for (Node* n = peek(node); n != nullptr && n->done &&
                                  passing_.size() < kMostAtOnce;
            n = peek(n))
@@ -410,11 +473,21 @@ void Walk::advance_from(Node* node) {
     }
     for (Node* n : passing_)
       write_held(*n);
-    Locked held(lock_);
+    // Their chunks go back once written.
+    out_.send();
+    for (Node* n : passing_) {
+      ChunkCache::give_back(n->held.first);
+      n->held.first = n->held.last = nullptr;
+      n->held.chunks = 0;
+    }
+    Held held(*this);
     Node* next = nullptr;
     for (Node* n : passing_)
       next = pass(n);
     head_.store(next, std::memory_order_release);
+    // What went out made room for files to start.
+    if (pool_.has_room())
+      wake(passing_.size());
     if (next == nullptr)
       return;
     if (!next->done) {
@@ -469,15 +542,13 @@ void Walk::drop_path(Node* node) {
   path_nodes_.pop_front();
 }
 
-// Held by the head: what `node` held goes out, then its message.
+// Held by the head: what `node` held goes out, then its message. The chunks
+// stay with the node until they are written.
 void Walk::write_held(Node& node) {
   HeldOutput& h = node.held;
-  for (const Chunk* c = h.first; c != nullptr; c = c->next)
-    out_.write({const_cast<Chunk*>(c)->data(), c->size});
-  pool_.give_back(h.first);
-  h.first = h.last = nullptr;
-  h.chunks = 0;
-  faults_ = faults_ || h.faulty;
+  out_.write_chunks(h.first);
+  if (h.faulty)
+    faults_ = true;
   const Failure& f = h.failure;
   if (f.kind == Failure::Kind::none)
     return;

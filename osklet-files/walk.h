@@ -118,6 +118,7 @@ class Walk {
   Stretch* insert_before(Stretch* at, Node* directory);
   void remove(Stretch* stretch);
   void wake(std::size_t tasks);
+  bool no_worker_free() const;
   void entry_over(Node& node);
   void keep(Node& directory, Directory& open);
   void let_go(Node& directory);
@@ -136,9 +137,17 @@ class Walk {
   ChunkPool pool_;
   const std::size_t item_most_chunks_;
 
-  Mutex lock_;
+  class Held;
+  alignas(64) Mutex lock_;
   Condition work_;  // idle workers wait here
   std::size_t idle_ = 0;
+  std::size_t to_wake_ = 0;  // as the lock is given up
+  bool wake_all_ = false;
+  // Workers looking out for a task before they sleep, and what they look
+  // at: a count of the times tasks came, and the end.
+  alignas(64) std::atomic<std::size_t> looking_out_ = 0;
+  std::atomic<std::uint64_t> tasks_added_ = 0;
+  std::atomic<bool> ended_ = false;
 
   // The tasks still to hand out, in the order of the tree: stretches of a
   // directory's entries, a place for each directory being listed, and last
@@ -161,10 +170,12 @@ class Walk {
   // The head: the first node whose output has not gone out; null before
   // the first PATH, while it waits for the next, and at the end. Changed
   // under the lock; read without it by the node's own worker.
-  std::atomic<Node*> head_ = nullptr;
+  // Alone in its cache line: each worker reads it as it holds its lines,
+  // and the lock's line changes hands all the time.
+  alignas(64) std::atomic<Node*> head_ = nullptr;
 
   // Written by whoever holds the head.
-  bool faults_ = false;
+  alignas(64) bool faults_ = false;
   bool failures_ = false;
   std::uint64_t failures_told_ = 0;
   std::string name_;

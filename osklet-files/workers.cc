@@ -40,7 +40,12 @@ void Workers::start_another() {
 }
 
 void Workers::work() {
-  Own own;
+  ChunkCache* chunks;
+  {
+    Locked held(chunks_lock_);
+    chunks = &chunks_.emplace_back(walk_.pool());
+  }
+  Own own(*chunks);
   Walk::Task task;
   bool more = false;
   bool have = walk_.take(task, more);
@@ -175,7 +180,7 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
 void Workers::check(const Walk::Task& task, FileSource& file,
                     const std::string& name, Own& own) {
   tell_begin(WalkHooks::Step::check, name);
-  ItemOutput out(walk_, *task.node, name, own.turn);
+  ItemOutput out(walk_, *task.node, name, own.turn, own.chunks);
   bool ctrl_z = false;
   const Failure failure =
       check_file(file, own.reader, out, ctrl_z, report_, false);
@@ -196,7 +201,7 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
   } else if (!input_ended_) {
     FileSource file;
     file.use_standard_input();
-    ItemOutput out(walk_, *task.node, "-", own.turn);
+    ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks);
     bool ctrl_z = false;
     failure = check_file(file, own.reader, out, ctrl_z, report_, true);
     input_ended_ = ctrl_z;

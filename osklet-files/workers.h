@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,8 @@ class Workers {
  private:
   // What a worker keeps from task to task.
   struct Own {
+    explicit Own(ChunkCache& chunks_) : chunks(chunks_) {}
+    ChunkCache& chunks;
     Reader reader;
     Condition turn;
     NameCache names;
@@ -76,6 +79,10 @@ class Workers {
   const WalkHooks* const hooks_;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
+  // Each worker's chunks, kept until every thread has ended: the last of
+  // them come back after their worker's end.
+  Mutex chunks_lock_;
+  std::deque<ChunkCache> chunks_;
 
   // Standard input may be named more than once: its "-"s read it one at a
   // time, in their order. A Ctrl-Z ends it for the whole run.
