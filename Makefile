@@ -39,15 +39,26 @@ demo: configure
 	@echo '$$ osklet-files samples; echo $$?'
 	@$(BUILD)/osklet-files/osklet-files samples; echo $$?
 
-check: configure
+# Before it builds, `make check` names the packages it lacks (the list is
+# tests/packages.txt); after the tests, it lists those skipped and why.
+check:
+	@sh tests/packages check
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	@if [ -f $(BUILD)/tests-not-configured.txt ]; then \
 	  echo "make check: the tests are not configured." >&2; \
 	  cat $(BUILD)/tests-not-configured.txt >&2; \
 	  exit 1; \
 	fi
 	cmake --build $(BUILD) -j $(JOBS)
+	@rm -f $(BUILD)/ctest-report.xml
+	@status=0; \
+	echo ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
+	  --timeout 300 $(CTEST_FLAGS); \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 \
-	  $(CTEST_FLAGS)
+	  --output-junit "$(abspath $(BUILD))/ctest-report.xml" \
+	  $(CTEST_FLAGS) || status=$$?; \
+	bash tests/skipped-tests $(BUILD)/ctest-report.xml; \
+	exit $$status
 
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ \

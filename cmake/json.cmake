@@ -3,7 +3,7 @@
 # found on the build machine and shared with the Windows cross builds
 # through a folder that holds only them (not all of /usr/include).
 # Without them those parts are left out; TOOLS_JSON tells the rest.
-find_path(TOOLS_JSON_DIR nlohmann/json.hpp NO_CMAKE_FIND_ROOT_PATH)
+tools_package_path(TOOLS_JSON_DIR nlohmann-json3-dev nlohmann/json.hpp)
 if(TOOLS_JSON_DIR)
   set(json_include ${PROJECT_BINARY_DIR}/json-include)
   file(MAKE_DIRECTORY ${json_include})

@@ -28,7 +28,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # dpkg-shlibdeps (from dpkg-dev) finds the exact library versions; a
   # machine without it gets the libraries the tools link with by name.
-  find_program(TOOLS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  tools_package_program(TOOLS_DPKG_SHLIBDEPS dpkg-dev dpkg-shlibdeps)
   if(TOOLS_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()

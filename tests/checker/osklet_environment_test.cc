@@ -68,6 +68,7 @@ TEST(OskletEnvironment, AReaderThatLeavesEarlyEndsTheRun) {
 // hang-up would find the end of the input instead, so the hang-up waits
 // until osklet sleeps in its next read.
 TEST(OskletEnvironment, AReadErrorAfterSomeInputKeepsWhatWasFound) {
+  TERMINAL_OR_SKIP();
   Terminal terminal;
   terminal.type("a  b\n");
   pollfd line_arrived{terminal.slave, POLLIN, 0};
@@ -117,6 +118,7 @@ TEST(OskletEnvironment, AStopAndContinueWhileWaitingIsNoError) {
 // Every case ends with a Ctrl-D, which osklet never reads when a Ctrl-Z
 // already ended the input.
 TEST(OskletEnvironment, AtATerminalCtrlZEndsTheInputOrDropsTheTypedLine) {
+  TERMINAL_OR_SKIP();
   const std::string ctrl_z = "\x16\x1A";
   const std::string ctrl_d = "\x04";
   struct Case {

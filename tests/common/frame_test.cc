@@ -19,6 +19,7 @@
 #include "tests/support/interrupt_trials.h"
 #include "tests/support/notice_check.h"
 #include "tests/support/subprocess.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ TEST(Frame, AReaderThatIsGoneEndsTheRun) {
 
 // A terminal gets each piece at once; a pipe gets it when the run ends.
 TEST(Frame, OnlyACharacterDeviceIsUnbuffered) {
+  TERMINAL_OR_SKIP();
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

@@ -5,7 +5,7 @@ set -u
 groff=$1
 shift
 if [ ! -x "$groff" ]; then
-  echo "groff not found: install the Debian package groff-base"
+  echo "groff not found: install groff-base"
   exit 1
 fi
 status=0

@@ -7,6 +7,10 @@
 #        OSKLET_FILES
 set -u
 cmake=$1 groff=$2 render=$3 man_dir=$4 osklet=$5 vantrel=$6 osklet_files=$7
+if [ ! -x "$groff" ]; then
+  echo "groff not found: install groff-base"
+  exit 1
+fi
 work=$(mktemp -d "$PWD/pages.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 status=0

@@ -300,6 +300,7 @@ TEST(OskletFiles, ReadsThePathsOfAList) {
 // At a terminal, as standard input or named as a PATH, the terminal rules
 // of osklet: the same keys typed give the same lines as osklet prints.
 TEST(OskletFiles, ReadsATerminalAsOskletDoes) {
+  TERMINAL_OR_SKIP();
   const std::string ctrl_z = "\x16\x1A";  // typed as Ctrl-V Ctrl-Z
   const std::string ctrl_d = "\x04";
   const std::vector<std::vector<std::string>> typings = {
@@ -346,7 +347,7 @@ TEST(OskletFiles, ReadsATerminalAsOskletDoes) {
 // order, whatever their folders; an untracked one is not checked.
 TEST(OskletFiles, ChecksWhatGitTracks) {
   if (access("/usr/bin/git", X_OK) != 0)
-    GTEST_SKIP() << "no git";
+    GTEST_SKIP() << "git not found: install git";
   Tree tree;
   tree.folder("src");
   tree.file("src/a b.e", kFaulty);

@@ -5,9 +5,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace terminal {
+
+std::string unavailable() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    return std::string("no pseudo-terminal to be had here (openpty: ") +
+           std::strerror(errno) + "; in a chroot, mount devpts on /dev/pts)";
+  close(slave);
+  close(master);
+  return "";
+}
 
 Terminal::Terminal() {
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)

@@ -7,6 +7,18 @@
 
 namespace terminal {
 
+// Why no pseudo-terminal can be had here (a chroot without /dev/pts, some
+// containers), or "" where one can. A test that needs a terminal skips
+// with it: TERMINAL_OR_SKIP().
+std::string unavailable();
+
+#define TERMINAL_OR_SKIP()                                      \
+  do {                                                          \
+    if (const std::string why = ::terminal::unavailable();      \
+        !why.empty())                                           \
+      GTEST_SKIP() << why;                                      \
+  } while (0)
+
 struct Terminal {
   Terminal();
   ~Terminal();

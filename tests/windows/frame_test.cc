@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/terminal.h"
 #include "tests/windows/wine_support.h"
 #include "tests/windows/wine_waits.h"
 
@@ -76,6 +77,7 @@ TEST(WindowsFrame, AReaderThatIsGoneEndsTheRun) {
 
 // A console gets each piece at once; a pipe gets it when the run ends.
 TEST(WindowsFrame, OnlyACharacterDeviceIsUnbuffered) {
+  TERMINAL_OR_SKIP();
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
