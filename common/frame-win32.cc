@@ -33,6 +33,7 @@
 
 #include "common/command_line.h"
 #include "common/descriptor_io.h"
+#include "common/long_path.h"
 #include "common/frame.h"
 #include "common/notice.h"
 #include "common/output_buffer.h"
@@ -302,6 +303,8 @@ ReadResult read_input(char* into, std::size_t capacity) {
 bool input_is_character_device() { return input_chr; }
 
 std::string_view error_text(int error) {
+  if (static_cast<unsigned long>(error) == paths::kPathTooLong)
+    return paths::kPathTooLongText;
   // In UTF-8, as the names beside it are, whatever the code page.
   static std::string text;
   wchar_t wide[512];

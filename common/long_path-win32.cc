@@ -48,7 +48,7 @@ unsigned long wide_long_form(std::string_view path, std::wstring& wide) {
   const std::string current = current_folder();
   std::string form;
   if (!long_form(path, {current, folder_of_drive}, form))
-    return ERROR_FILENAME_EXCED_RANGE;
+    return kPathTooLong;
   wide.clear();
   if (!unicode::append_utf16(form, wide))
     return ERROR_INVALID_NAME;

@@ -50,10 +50,16 @@ bool long_form(std::string_view path, const CurrentFolders& folders,
 bool is_bare_drive(std::string_view path);
 
 #if defined(_WIN32)
+// The error code of a path whose long form would be too long: one of the
+// codes Windows leaves to programs (bit 29 set), which frame::error_text
+// tells as kPathTooLongText.
+inline constexpr unsigned long kPathTooLong = 0x20000000 | 206;
+inline constexpr std::string_view kPathTooLongText =
+    "The path is longer than the 32767 UTF-16 units Windows allows";
+
 // The long form of `path` from the process's current folders, in UTF-16
-// for the system's calls (long_path-win32.cc): 0, or
-// ERROR_FILENAME_EXCED_RANGE past kMostUnits, or ERROR_INVALID_NAME for
-// bytes that are not WTF-8.
+// for the system's calls (long_path-win32.cc): 0, or kPathTooLong past
+// kMostUnits, or ERROR_INVALID_NAME for bytes that are not WTF-8.
 unsigned long wide_long_form(std::string_view path, std::wstring& wide);
 #endif
 

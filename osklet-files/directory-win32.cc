@@ -43,7 +43,7 @@ int list_directory(const std::string& path, std::vector<Entry>& entries) {
     pattern += L'\\';
   pattern += L'*';
   if (pattern.size() > paths::kMostUnits)
-    return ERROR_FILENAME_EXCED_RANGE;
+    return static_cast<int>(paths::kPathTooLong);
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr,
