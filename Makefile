@@ -13,7 +13,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
 # The programs `make demo` shows; a new one joins the list and the recipe.
+# osklet-lsp is shown where the build has it (it needs the JSON headers).
 DEMO_TARGETS = vantrel osklet osklet-files
+LSP_LEFT_OUT = $(BUILD)/osklet-lsp-left-out.txt
 
 .PHONY: all configure build demo check bench fuzz clean
 
@@ -26,7 +28,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS) \
+	  $$(test -f $(LSP_LEFT_OUT) || echo osklet-lsp)
 	@echo '$$ vantrel close_Command main_window Close_Window'
 	@$(BUILD)/generator/vantrel close_Command main_window Close_Window
 	@echo
@@ -38,6 +41,12 @@ demo: configure
 	@echo
 	@echo '$$ osklet-files samples; echo $$?'
 	@$(BUILD)/osklet-files/osklet-files samples; echo $$?
+	@echo
+	@if [ -f $(LSP_LEFT_OUT) ]; then cat $(LSP_LEFT_OUT); else \
+	  echo '$$ osklet-lsp --stdio < samples/session.lsp   # an editor: initialize, open a text, ask for its diagnostics, shut down'; \
+	  $(BUILD)/osklet-lsp/osklet-lsp --stdio < samples/session.lsp | \
+	    tr -d '\r' | sed -e '/^$$/d' -e 's/}Content-Length/}\nContent-Length/g'; \
+	  echo; fi
 
 # Before it builds, `make check` names the packages it lacks (the list is
 # tests/packages.txt); after the tests, it lists those skipped and why.

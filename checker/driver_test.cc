@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/text_scan.h"
 #include "checker/window_choice.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/reference_check.h"
@@ -55,6 +56,52 @@ TEST(CheckerRun, NumbersEveryLineFromOne) {
   EXPECT_EQ(r.output,
             "-:305:3:double spaces\n"
             "-:307:3:double spaces\n");
+}
+
+// A block of 4096 line feeds after a block that ends in the middle of a
+// line: the windows' line-feed counts, which each vector window keeps in a
+// byte per lane over a run of quiet windows, must not overflow, with each
+// window forced in turn (osklet itself uses the widest).
+TEST(CheckerRun, CountsTheLinesOfABlockOfLineFeedsInEveryWindow) {
+  std::string first;
+  for (int i = 0; i < 2047; ++i)
+    first += "y\n";
+  first += "\nx";
+  ASSERT_EQ(first.size(), 4096u);
+  const std::vector<std::string> blocks = {first, std::string(4096, '\n'),
+                                           "a\tb\n"};
+  const checker::WindowKind in_use = checker::window_in_use();
+  for (const checker::WindowKind window : checker::usable_windows()) {
+    checker::use_window(window);
+    EXPECT_EQ(run_checker({}, blocks).output,
+              "-:6145:2:tab(s) not at the beginning of line\n")
+        << checker::window_name(window) << " window";
+  }
+  checker::use_window(in_use);
+}
+
+// More than 8 KiB of line feeds at once, as check_whole_lines is given
+// them where a text comes whole: past the 127 quiet windows after which
+// the AVX2 window must sum its counts, and the 63 of SSE2's.
+TEST(CheckWholeLines, CountsLongRunsOfLineFeedsInEveryWindow) {
+  const checker::WindowKind in_use = checker::window_in_use();
+  for (const std::size_t feeds : {8191, 8192, 8193, 8256, 20000}) {
+    const std::string text = std::string(feeds, '\n') + "a\tb\n";
+    for (const checker::WindowKind window : checker::usable_windows()) {
+      checker::use_window(window);
+      fake_frame::reset();
+      checker::CheckerState state;
+      state.line_number = 1;
+      checker::FrameOutput out;
+      EXPECT_EQ(checker::check_whole_lines(state, text, out), text.size());
+      EXPECT_EQ(fake_frame::output(),
+                "-:" + std::to_string(feeds + 1) +
+                    ":2:tab(s) not at the beginning of line\n")
+          << feeds << " line feeds, " << checker::window_name(window)
+          << " window";
+    }
+  }
+  checker::use_window(in_use);
 }
 
 TEST(CheckerRun, ALongLineIsOneLine) {

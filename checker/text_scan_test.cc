@@ -203,6 +203,22 @@ TYPED_TEST(WholeLines, AgreesWithAByteWalkOnRandomTexts) {
   }
 }
 
+// Long runs of quiet windows with a line feed in every byte lane, whose
+// counts the vector windows keep in a byte per lane and sum before one
+// can overflow: SSE2 after 63 windows (four a lane each), AVX2 after 127
+// (two). A fault after each run must carry its own line number.
+TYPED_TEST(WholeLines, CountsTheLineFeedsOfLongQuietRuns) {
+  const std::size_t w = TypeParam::kWidth;
+  for (const std::size_t windows : {62, 63, 64, 65, 126, 127, 128, 129, 200,
+                                    255, 256, 257, 520}) {
+    for (const std::size_t shift : {0, 1, 17}) {
+      const std::string text = std::string(shift, 'y') +
+                               std::string(windows * w, '\n') + "a\tb\n";
+      this->expect_checked(text, 1);
+    }
+  }
+}
+
 // Runs of spaces on line after line, in rooms that end anywhere: a run
 // held back for the next window belongs to its own line.
 TYPED_TEST(WholeLines, MakesTheRunsOfEachLineInAnyRoom) {

@@ -8,12 +8,17 @@ set(TOOLS_PACKAGE_MAINTAINER
   CACHE STRING "Name and e-mail address for the packages' maintainer field")
 set(CPACK_PACKAGE_CONTACT ${TOOLS_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+# Names every program the package carries: a test holds it to that.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "vantrel writes the text of a new GUI functor class for the PALOVEX"
   "class library from three names. osklet reads an Eiffel source text on"
   "standard input and reports every misplaced run of tabs and every double"
   "space before a comment, one line per fault, in a form that editors can"
-  "jump to.")
+  "jump to. osklet-files checks files and whole trees by the same rules,"
+  "in parallel, naming the file in each line, for CI, hooks and editors."
+  "osklet-lsp is a language server with the same check, for every editor"
+  "that speaks the Language Server Protocol. Files for vim, Neovim, Emacs,"
+  "a git hook and GitHub Actions come with them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

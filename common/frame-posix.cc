@@ -9,7 +9,7 @@
 // A write that fails loses its bytes and the run goes on, except when the
 // reader of a pipe is gone (EPIPE): nothing can reach anyone any more, so
 // the run ends there, with status 0, unless its end was already decided
-// (the notice, a failure), which then keeps its status.
+// (an interrupt, the notice, a failure), which then keeps its status.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,9 +40,11 @@ volatile sig_atomic_t pending_signal = 0;
 // Set once the notice or a failure is on its way out.
 volatile sig_atomic_t end_decided = 0;
 
+// A signal that waits for the write to end has decided the end already:
+// status 1, the notice with nowhere to go.
 void write_stdout(const char* data, std::size_t size) {
   if (io::write_all(STDOUT_FILENO, data, size) == EPIPE && !end_decided)
-    _exit(0);
+    _exit(pending_signal != 0 ? 1 : 0);
 }
 
 [[noreturn]] void die(int signal) {

@@ -16,8 +16,8 @@
 // A write that fails loses its bytes and the run goes on, except when the
 // reader of a pipe is gone (ERROR_NO_DATA or ERROR_BROKEN_PIPE; Wine says
 // ERROR_PIPE_NOT_CONNECTED): nothing can reach anyone any more, so the run
-// ends there, with status 0, unless its end was already decided (the
-// notice, a failure), which then keeps its status.
+// ends there, with status 0, unless its end was already decided (an
+// interrupt, the notice, a failure), which then keeps its status.
 
 #include <windows.h>
 
@@ -67,9 +67,11 @@ bool reader_is_gone(DWORD error) {
 }
 
 // Called with the lock held.
+// A control event that waits for the lock has decided the end already:
+// status 1, the notice with nowhere to go.
 void write_stdout(const char* data, std::size_t size) {
   if (reader_is_gone(io::write_all(output_handle, data, size)) && !end_decided)
-    ExitProcess(0);
+    ExitProcess(pending_signal.load() != 0 ? 1 : 0);
 }
 
 // The lock is never left: whoever comes next waits for the process to end.

@@ -11,12 +11,19 @@
 ;; tab as one column; Emacs counts characters.  This package puts each
 ;; report on the character it means, also after multibyte text:
 ;;
-;; - `osklet-flymake', a Flymake backend that checks the buffer's text as
-;;   it is, saved or not, through osklet on standard input:
-;;     (add-hook 'eiffel-mode-hook #'osklet-flymake-setup)
+;; (require 'osklet) is the whole set-up:
+;;
+;; - `.e' files open in the Eiffel mode installed, or where there is none
+;;   in `osklet-eiffel-mode', a minimal mode of this package (comments
+;;   start at "--"); in either, the Flymake check is on.
+;; - `osklet-flymake', that Flymake backend, checks the buffer's text as
+;;   it is, saved or not, through osklet on standard input.
 ;; - `osklet-files-mode', a compilation mode for the output of
 ;;   osklet-files, and the commands `osklet' (the current file) and
 ;;   `osklet-project' (every .e file of the project).
+;; - For eglot, osklet-lsp is the server of Eiffel buffers: M-x eglot in
+;;   one gives the language server's diagnostics instead of the Flymake
+;;   backend above (eglot puts its own backend in its place).
 
 ;;; Code:
 
@@ -34,6 +41,10 @@
 
 (defcustom osklet-files-program "osklet-files"
   "The osklet-files program, which checks files and folders."
+  :type 'string)
+
+(defcustom osklet-lsp-program "osklet-lsp"
+  "The osklet-lsp program, the language server that eglot starts."
   :type 'string)
 
 ;;;; Byte columns
@@ -247,6 +258,52 @@ Without a project, of the current folder and the folders below it."
   (let ((project (project-current)))
     (osklet--start nil (if project (project-root project)
                          default-directory))))
+
+;;;; A mode for .e files
+
+(defvar osklet-eiffel-mode-syntax-table
+  (let ((table (make-syntax-table)))
+    ;; "--" begins a comment, which the line's end ends.
+    (modify-syntax-entry ?- ". 12" table)
+    (modify-syntax-entry ?\n ">" table)
+    ;; In a manifest string, % escapes the next character.
+    (modify-syntax-entry ?% "\\" table)
+    (modify-syntax-entry ?_ "_" table)
+    table)
+  "Syntax table of `osklet-eiffel-mode'.")
+
+(define-derived-mode osklet-eiffel-mode prog-mode "Eiffel"
+  "A minimal major mode for Eiffel classes, for an Emacs without one.
+Comments start at \"--\" and end with their line; the Flymake check
+of `osklet-flymake' is on."
+  :syntax-table osklet-eiffel-mode-syntax-table
+  (setq-local comment-start "-- ")
+  (setq-local comment-start-skip "--+[ \t]*")
+  (setq-local comment-end ""))
+
+(defun osklet-eiffel-mode-or-installed ()
+  "Turn on the Eiffel mode installed, else `osklet-eiffel-mode'.
+One installed later, once loadable as `eiffel-mode', is used from then on."
+  (if (fboundp 'eiffel-mode)
+      (funcall 'eiffel-mode)
+    (osklet-eiffel-mode)))
+
+(add-to-list 'auto-mode-alist '("\\.e\\'" . osklet-eiffel-mode-or-installed))
+(add-hook 'osklet-eiffel-mode-hook #'osklet-flymake-setup)
+(add-hook 'eiffel-mode-hook #'osklet-flymake-setup)
+
+;;;; eglot
+
+(defun osklet--lsp-contact (&optional _interactive)
+  "How eglot starts osklet-lsp: `osklet-lsp-program' as it is now."
+  (list osklet-lsp-program "--stdio"))
+
+(defvar eglot-server-programs)
+(with-eval-after-load 'eglot
+  (add-to-list 'eglot-server-programs
+               '(((osklet-eiffel-mode :language-id "eiffel")
+                  (eiffel-mode :language-id "eiffel"))
+                 . osklet--lsp-contact)))
 
 (provide 'osklet)
 ;;; osklet.el ends here

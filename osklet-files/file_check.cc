@@ -2,7 +2,10 @@
 
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
+#include "checker/fault_list.h"
 #include "checker/input_stream.h"
+#include "checker/layout_rules.h"
+#include "checker/line_reader.h"
 #include "osklet-files/file_source.h"
 
 namespace osklet_files {
@@ -35,8 +38,45 @@ checker::LineBuffer* LineHolder::get() {
   return &*line_;
 }
 
+namespace {
+
+// The check for a report: line by line, so that each line's faults come
+// with its text, for their columns and fingerprints. The same lines as
+// check_stream's, and the same ends.
+checker::StreamEnd check_for_report(checker::CheckerState& state,
+                                    checker::InputStream& input,
+                                    checker::LineBuffer& line,
+                                    FileReport& report,
+                                    checker::DiagnosticOutput& out) {
+  using checker::StreamEnd;
+  checker::FaultList faults(out.name());
+  state.line_number = 1;
+  for (;;) {
+    checker::read_line(input, line);
+    if (input.error() != 0)
+      return {StreamEnd::Reason::read_error, input.error()};
+    switch (line.failure()) {
+      case checker::LineBuffer::Failure::none:
+        break;
+      case checker::LineBuffer::Failure::too_long:
+        return {StreamEnd::Reason::line_too_long};
+      case checker::LineBuffer::Failure::no_memory:
+        return {StreamEnd::Reason::no_memory};
+    }
+    faults.clear();
+    checker::check_line(state, line.view(), faults);
+    if (!faults.faults().empty())
+      report.line(state.line_number, line.view(), faults.faults(), out);
+    if (input.ended())
+      return {};
+    ++state.line_number;
+  }
+}
+
+}  // namespace
+
 Failure check_item(const Item& item, LineHolder& holder,
-                   checker::DiagnosticOutput& out) {
+                   checker::DiagnosticOutput& out, const Report* report) {
   Failure failure;
   FileSource file;
   if (item.kind == Item::Kind::standard_input) {
@@ -61,7 +101,14 @@ Failure check_item(const Item& item, LineHolder& holder,
     return failure;
   }
   checker::CheckerState state;
-  const checker::StreamEnd end = checker::check_stream(state, input, *line, out);
+  checker::StreamEnd end;
+  if (report != nullptr) {
+    FileReport file(*report, item.name,
+                    item.kind == Item::Kind::standard_input);
+    end = check_for_report(state, input, *line, file, out);
+  } else {
+    end = checker::check_stream(state, input, *line, out);
+  }
   switch (end.reason) {
     case checker::StreamEnd::Reason::end_of_input:
       break;

@@ -9,6 +9,7 @@
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
 #include "osklet-files/ordered_output.h"
+#include "osklet-files/report.h"
 #include "osklet-files/walk.h"
 
 namespace osklet_files {
@@ -31,10 +32,11 @@ inline constexpr std::string_view kUtf16Text =
     "UTF-16 text, which is not checked (save it as UTF-8)";
 
 // Checks `item` (a file or standard input) from its first line to its
-// end, writing its diagnostic lines to `out`; how the check ended. A text
-// that begins with a UTF-16 byte-order mark is not checked but told as
-// kUtf16Text.
+// end, writing its diagnostic lines to `out`, or with `report` the
+// report's entries; how the check ended. A text that begins with a UTF-16
+// byte-order mark is not checked but told as kUtf16Text.
 Failure check_item(const Item& item, LineHolder& line,
-                   checker::DiagnosticOutput& out);
+                   checker::DiagnosticOutput& out,
+                   const Report* report = nullptr);
 
 }  // namespace osklet_files

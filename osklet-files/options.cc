@@ -5,7 +5,7 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N | --jobs=N] [--files0-from=FILE] [--] "
+    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE] [--] "
     "[PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
@@ -16,6 +16,16 @@ const std::string_view kUsage =
     "\n"
     "  -j N, --jobs=N       check with N workers (default: one for each\n"
     "                       processor); the output is the same for any N\n"
+#ifdef TOOLS_JSON
+    "  --format=FORMAT      write the diagnostics as FORMAT: gnu (the lines\n"
+    "                       above, the default), sarif (a SARIF 2.1.0 log),\n"
+    "                       rdjsonl (one reviewdog diagnostic a line) or\n"
+    "                       gitlab (a GitLab Code Quality report)\n"
+#else
+    "  --format=gnu         write the lines above (this build has no other\n"
+    "                       format: sarif, rdjsonl and gitlab need the JSON\n"
+    "                       library nlohmann-json3-dev at build time)\n"
+#endif
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
     "                       each ended by a NUL byte\n"
     "  --help               show this text\n"
@@ -40,6 +50,34 @@ bool take_jobs(std::string_view text, std::string_view option, int& jobs,
   }
   jobs = value;
   return true;
+}
+
+// The FORMAT of --format, or an error.
+void take_format(std::string_view text, Format& format, std::string& error) {
+  struct Named {
+    std::string_view name;
+    Format format;
+  };
+  static constexpr Named kFormats[] = {{"gnu", Format::gnu},
+                                       {"sarif", Format::sarif},
+                                       {"rdjsonl", Format::rdjsonl},
+                                       {"gitlab", Format::gitlab}};
+  for (const Named& f : kFormats) {
+    if (f.name != text)
+      continue;
+    if (f.format != Format::gnu && !kHaveReports) {
+      error = "--format=" + std::string(text) +
+              " is not in this build, which was made without the JSON "
+              "library (nlohmann-json3-dev)";
+      return;
+    }
+    format = f.format;
+    return;
+  }
+  error = kHaveReports
+              ? "--format takes gnu, sarif, rdjsonl or gitlab, not '"
+              : "--format takes only gnu in this build, not '";
+  error += std::string(text) + "'";
 }
 
 bool starts_with(std::string_view text, std::string_view head) {
@@ -81,6 +119,11 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
       take_jobs(a.substr(7), "--jobs", o.jobs, error);
     } else if (starts_with(a, "-j") && !starts_with(a, "--")) {
       take_jobs(a.substr(2), "-j", o.jobs, error);
+    } else if (a == "--format") {
+      if (const std::string_view* value = next_value(i, a, "a format"))
+        take_format(*value, o.format, error);
+    } else if (starts_with(a, "--format=")) {
+      take_format(a.substr(9), o.format, error);
     } else if (a == "--files0-from") {
       if (const std::string_view* value = next_value(i, a, "a file")) {
         o.names_from_file = true;

@@ -11,10 +11,20 @@ namespace osklet_files {
 
 inline constexpr int kMostJobs = 1024;
 
+// What the diagnostics are written as: osklet's lines, or a report for a
+// CI service. The reports need the JSON library at build time.
+enum class Format { gnu, sarif, rdjsonl, gitlab };
+#ifdef TOOLS_JSON
+inline constexpr bool kHaveReports = true;
+#else
+inline constexpr bool kHaveReports = false;
+#endif
+
 struct Options {
   int jobs = 0;  // 0: one for each processor
   bool help = false;
   bool version = false;
+  Format format = Format::gnu;
   bool names_from_file = false;
   std::string_view names_file;  // --files0-from's FILE; "-": standard input
   std::vector<std::string_view> paths;

@@ -107,4 +107,41 @@ TEST(Options, RefusesWhatIsWrongWithOneLine) {
     EXPECT_EQ(parse(c.arguments).error, c.error);
 }
 
+TEST(Options, TakesAFormatThatThisBuildWrites) {
+  using osklet_files::Format;
+  using osklet_files::kHaveReports;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Format format;  // when this build has it
+  };
+  const Case cases[] = {
+      {{}, Format::gnu},
+      {{"--format=gnu"}, Format::gnu},
+      {{"--format=sarif", "src"}, Format::sarif},
+      {{"--format", "rdjsonl"}, Format::rdjsonl},
+      {{"--format=sarif", "--format=gitlab"}, Format::gitlab},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions p = parse(c.arguments);
+    if (kHaveReports || c.format == Format::gnu) {
+      EXPECT_EQ(p.error, "");
+      EXPECT_EQ(p.options.format, c.format);
+    } else {
+      EXPECT_NE(p.error.find(" is not in this build, which was made without "
+                             "the JSON library (nlohmann-json3-dev)"),
+                std::string::npos)
+          << p.error;
+    }
+  }
+  const std::string takes = kHaveReports
+                                ? "--format takes gnu, sarif, rdjsonl or "
+                                  "gitlab, not '"
+                                : "--format takes only gnu in this build, "
+                                  "not '";
+  EXPECT_EQ(parse({"--format=json"}).error, takes + "json'");
+  EXPECT_EQ(parse({"--format="}).error, takes + "'");
+  EXPECT_EQ(parse({"--format=SARIF"}).error, takes + "SARIF'");
+  EXPECT_EQ(parse({"--format"}).error, "--format needs a format");
+}
+
 }  // namespace

@@ -8,6 +8,27 @@
 
 namespace osklet_files {
 
+std::string failure_reason(const Failure& f) {
+  char number[20];
+  const std::string_view line(
+      number,
+      static_cast<std::size_t>(checker::write_number(number, f.line) - number));
+  switch (f.kind) {
+    case Failure::Kind::none:
+      break;
+    case Failure::Kind::error:
+      return std::string(frame::error_text(f.error));
+    case Failure::Kind::text:
+      return std::string(f.text);
+    case Failure::Kind::line_too_long:
+      return "line " + std::string(line) + " is longer than 2147483647 bytes";
+    case Failure::Kind::no_memory:
+      return "line " + std::string(line) +
+             " is too long for the memory available";
+  }
+  return {};
+}
+
 struct OrderedOutput::Slot {
   char* data = nullptr;
   std::size_t size = 0;
@@ -66,32 +87,10 @@ void OrderedOutput::write_slot(Slot& slot) {
   if (slot.size > 0)
     out_.write({slot.data, slot.size});
   faults_ = faults_ || slot.faulty;
-  const Failure& f = slot.failure;
-  if (f.kind != Failure::Kind::none) {
+  if (slot.failure.kind != Failure::Kind::none) {
     failures_ = true;
-    char number[20];
-    const std::string_view line(
-        number, static_cast<std::size_t>(
-                    checker::write_number(number, f.line) - number));
-    switch (f.kind) {
-      case Failure::Kind::none:
-        break;
-      case Failure::Kind::error:
-        out_.error_line({"osklet-files: ", slot.name, ": ",
-                         frame::error_text(f.error)});
-        break;
-      case Failure::Kind::text:
-        out_.error_line({"osklet-files: ", slot.name, ": ", f.text});
-        break;
-      case Failure::Kind::line_too_long:
-        out_.error_line({"osklet-files: ", slot.name, ": line ", line,
-                         " is longer than 2147483647 bytes"});
-        break;
-      case Failure::Kind::no_memory:
-        out_.error_line({"osklet-files: ", slot.name, ": line ", line,
-                         " is too long for the memory available"});
-        break;
-    }
+    out_.error_line(
+        {"osklet-files: ", slot.name, ": ", failure_reason(slot.failure)});
   }
   slot.size = 0;
   slot.done = false;

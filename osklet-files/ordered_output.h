@@ -34,6 +34,9 @@ struct Failure {
   std::int64_t line = 0;  // the line that could not be held
 };
 
+// The REASON of that message.
+std::string failure_reason(const Failure& failure);
+
 class OrderedOutput {
   struct Slot;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "common/frame.h"
@@ -11,6 +12,7 @@
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
 #include "osklet-files/ordered_output.h"
+#include "osklet-files/report.h"
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -28,6 +30,11 @@ using namespace osklet_files;
 // the head writes or a slow file ends. At 256 KiB a slot, 2 MiB a job at
 // most, and only as far as the output of each slot ever reached.
 constexpr int kSlotsPerJob = 8;
+
+// A report leaves in blocks of 1 MiB: on the benchmark's tree, SARIF in the
+// lines' 4096-byte blocks took twice the time of the lines, and in 1 MiB
+// blocks less than they.
+constexpr std::size_t kReportBlock = 1 << 20;
 
 StandardOutput out;
 
@@ -88,6 +95,17 @@ int main(int argc, char** argv) {
     out.error_line({"osklet-files: out of memory at start-up"});
     end(2);
   }
-  Workers(*walk, ordered).run(jobs);
+  std::unique_ptr<Report> report;
+#ifdef TOOLS_JSON
+  if (options.format != Format::gnu)
+    report = make_report(options.format, TOOLS_VERSION);
+#endif
+  if (report != nullptr) {
+    out.gather(kReportBlock);
+    report->begin(out);
+  }
+  Workers(*walk, ordered, report.get()).run(jobs);
+  if (report != nullptr)
+    report->end(out);
   end(ordered.failures() ? 2 : ordered.faults() ? 1 : 0);
 }

@@ -11,7 +11,38 @@ void StandardOutput::start() {
   buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);
 }
 
+void StandardOutput::gather(std::size_t size) {
+  if (interactive_)
+    return;
+  block_size_ = size;
+  block_.reserve(size);
+}
+
 void StandardOutput::write(std::string_view bytes) {
+  if (leave_out_ && !bytes.empty()) {
+    bytes.remove_prefix(1);
+    leave_out_ = false;
+  }
+  if (block_size_ == 0) {
+    pass(bytes);
+    return;
+  }
+  block_ += bytes;
+  if (block_.size() >= block_size_) {
+    pass(block_);
+    block_.clear();
+  }
+}
+
+void StandardOutput::flush() {
+  if (!block_.empty()) {
+    pass(block_);
+    block_.clear();
+  }
+  buffer_.write_out();
+}
+
+void StandardOutput::pass(std::string_view bytes) {
   // A piece of a block or more goes out as it is, in one write, unless
   // its line ends need translating.
   if (!text_mode_ && bytes.size() >= frame::OutputBuffer::kCapacity) {

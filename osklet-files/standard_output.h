@@ -13,7 +13,9 @@
 // standard_output-win32.cc.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "common/output_buffer.h"
@@ -30,16 +32,32 @@ class StandardOutput {
   bool interactive() const { return interactive_; }
 
   void write(std::string_view bytes);
-  // Hands on what the buffer holds.
-  void flush() { buffer_.write_out(); }
+  // Gathers what is written into blocks of `size` bytes or more before
+  // it goes on: for a report, read when it is whole, where a system call
+  // for each piece costs more than the checks (a report is several times
+  // as long as the lines). Not on a character device, which gets every
+  // piece at once.
+  void gather(std::size_t size);
+  // The first byte of the next write that has any is left out: a report
+  // leads each entry with a separator, which its first entry must not
+  // have. keep_next_byte() takes that back when no entry came.
+  void leave_out_next_byte() { leave_out_ = true; }
+  void keep_next_byte() { leave_out_ = false; }
+  // Hands on what the buffers hold.
+  void flush();
   // One line on standard error, the line end added, after what standard
   // output holds.
   void error_line(std::initializer_list<std::string_view> pieces);
 
  private:
+  void pass(std::string_view bytes);
+
   frame::OutputBuffer buffer_;
+  std::size_t block_size_ = 0;  // 0: no gathering
+  std::string block_;
   bool interactive_ = false;
   bool text_mode_ = false;
+  bool leave_out_ = false;
 };
 
 // The platform half.

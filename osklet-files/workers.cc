@@ -30,13 +30,17 @@ void Workers::work() {
         break;
       case Item::Kind::standard_input:
         wait_for_input_turn(input_turn);
-        failure = check_item(item, line, out);
+        failure = check_item(item, line, out, report_);
         end_input_turn();
         break;
       case Item::Kind::file:
-        failure = check_item(item, line, out);
+        failure = check_item(item, line, out, report_);
         break;
     }
+    if (report_ != nullptr && failure.kind != Failure::Kind::none)
+      report_->failed(number, item.name,
+                      item.kind == Item::Kind::standard_input,
+                      failure_reason(failure));
     out.finish(failure);
   }
 }

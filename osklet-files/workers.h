@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "osklet-files/ordered_output.h"
+#include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
 
@@ -12,7 +13,10 @@ namespace osklet_files {
 
 class Workers {
  public:
-  Workers(Walk& walk, OrderedOutput& output) : walk_(walk), output_(output) {}
+  // With `report`, the items' faults go to it as entries, and their
+  // failures too.
+  Workers(Walk& walk, OrderedOutput& output, Report* report = nullptr)
+      : walk_(walk), output_(output), report_(report) {}
 
   // Checks every item with `count` workers, the calling thread one of them.
   void run(int count);
@@ -26,6 +30,7 @@ class Workers {
 
   Walk& walk_;
   OrderedOutput& output_;
+  Report* const report_;
 
   // Guards the walk and the numbers handed out with its items.
   Mutex walk_lock_;

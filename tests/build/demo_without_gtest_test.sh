@@ -1,8 +1,12 @@
 #!/bin/bash
 # `make demo` and `make check` in a fresh build folder of a machine without
-# GoogleTest (find_package is told not to find it): the demo configures,
-# builds only the programs it shows and shows them; make check stops with
-# a plain message that names the packages to install.
+# GoogleTest and without the JSON library (find_package is told not to
+# find the one, the headers' folder is hidden from the other): the demo
+# configures, builds only the programs it shows and shows them, and
+# osklet-files writes its lines but no report, and osklet-lsp is left out
+# with a line naming the package; make check stops with a plain message
+# that names the packages to install. Then the demo again with the JSON
+# library: it shows an exchange with osklet-lsp.
 # usage: demo_without_gtest_test.sh SOURCE_DIR CXX_COMPILER
 set -u
 source_dir=$1
@@ -13,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 # job slots for its own.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 build=$work/build
-flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_CXX_COMPILER=$compiler"
+flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_IGNORE_PATH=/usr/include"
+flags="$flags -DCMAKE_CXX_COMPILER=$compiler"
 status=0
 fail() {
   echo "$1"
@@ -23,11 +28,19 @@ fail() {
 demo=$(make -C "$source_dir" demo BUILD="$build" CMAKE_FLAGS="$flags" \
        JOBS=4 2>&1) || fail "make demo failed"
 for shown in "class CLOSE_COMMAND" "-:8:17:double spaces" \
-             "GoogleTest not found"; do
+             "GoogleTest not found" "nlohmann/json not found" \
+             "osklet-lsp is left out of this build: it needs the JSON headers of the Debian package nlohmann-json3-dev."; do
   grep -qF -- "$shown" <<< "$demo" || fail "make demo did not show: $shown"
 done
+files=$build/osklet-files/osklet-files
+report=$("$files" --format=sarif "$source_dir/samples" 2>&1)
+[ $? -eq 2 ] && grep -qF "made without the JSON library (nlohmann-json3-dev)" \
+  <<< "$report" || fail "osklet-files without JSON: --format=sarif gave: $report"
+"$files" --help | grep -qF -- "--format=gnu         write the lines above" ||
+  fail "osklet-files without JSON: --help does not say it has gnu alone"
 # bench/corpus is part of a full build, not of the demo.
 [ ! -e "$build/bench/corpus" ] || fail "make demo built more than it shows"
+[ ! -e "$build/osklet-lsp/osklet-lsp" ] || fail "make demo built osklet-lsp"
 
 check=$(make -C "$source_dir" check BUILD="$build" CMAKE_FLAGS="$flags" \
         2>&1) && fail "make check passed without the tests"
@@ -37,4 +50,15 @@ grep -qF "apt-get install googletest libgtest-dev" <<< "$check" ||
 if [ $status -ne 0 ]; then
   printf -- '--- make demo\n%s\n--- make check\n%s\n' "$demo" "$check"
 fi
+
+# With the JSON headers, the demo shows the language server too.
+build=$work/build-json
+flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_CXX_COMPILER=$compiler"
+demo=$(make -C "$source_dir" demo BUILD="$build" CMAKE_FLAGS="$flags" \
+       JOBS=4 2>&1) || fail "make demo failed with the JSON headers"
+for shown in '"positionEncoding":"utf-16"' '"code":"double-space"' \
+             '"kind":"full"' '{"id":3,"jsonrpc":"2.0","result":null}'; do
+  grep -qF -- "$shown" <<< "$demo" ||
+    { fail "make demo did not show: $shown"; echo "$demo"; }
+done
 exit $status

@@ -5,6 +5,7 @@
 // INTERRUPT_SEED replays a run's choices.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,35 @@ TEST_F(OskletInterrupts, IntoAPipe) {
     return interrupt_trials::stopped_pipe(tool, signal,
                                           random() % (4u << 20) + 1);
   });
+}
+
+// Ctrl-C while osklet is held up in a write to a full pipe, then the
+// reader quits (`osklet < big | less`, Ctrl-C, q): the interrupt came
+// first, so the status is 1, though the notice has nowhere to go.
+TEST_F(OskletInterrupts, AnInterruptThenTheReaderGoneEndsWithStatusOne) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  int fd = -1;
+  subprocess::Options options = osklet(fd);
+  options.out = pipe_fds[1];
+  subprocess::Child child(options);
+  close(fd);
+  close(pipe_fds[1]);
+  // Its first bytes show that the handler is in place; asleep with its
+  // input a file, it waits for the pipe to take more.
+  subprocess::poll_until(
+      [&] {
+        int queued = 0;
+        return ioctl(pipe_fds[0], FIONREAD, &queued) == 0 && queued > 0;
+      },
+      "the first diagnostics");
+  ASSERT_TRUE(subprocess::wait_until_asleep(child.pid()));
+  ASSERT_EQ(kill(child.pid(), SIGINT), 0);
+  close(pipe_fds[0]);
+  const subprocess::Result r = child.finish();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(OskletInterrupts, IntoAFile) {

@@ -2,7 +2,8 @@
 # The repository's .pre-commit-hooks.yaml, tried by the pre-commit
 # framework in another repository: `pre-commit try-repo HOOKS osklet`
 # fails on a file with faults, naming each as FILE:LINE:COL, passes on
-# clean files, and checks the staged text. Offline: the hook's language
+# clean files, leaves other files alone (a Makefile too), and checks the
+# staged text. Offline: the hook's language
 # is "system", so nothing is downloaded.
 # usage: pre_commit_framework_test.sh PRE_COMMIT HOOKS_YAML FAULTY CLEAN TOOL_DIR...
 set -u
@@ -34,6 +35,9 @@ name="src dir/it's a café.e"
 cp "$faulty" "$project/$name"
 cp "$clean" "$project/clean.e"
 cp "$faulty" "$project/notes.txt"
+# A name that ends in "e" but not in ".e", with a tab after text, as a
+# Makefile has: not the hook's to check.
+printf 'CFLAGS =\t-O2\nall:\n\tcc  -o x x.c\n' > "$project/Makefile"
 git -C "$project" add -A
 
 status=0
@@ -60,7 +64,7 @@ try --all-files 1
 while IFS= read -r line; do
   grep -qxF -- "$line" "$work/out" || fail "the output lacks the line: $line"
 done <<< "$faults"
-grep -q -e 'clean\.e' -e 'notes\.txt' "$work/out" &&
+grep -q -e 'clean\.e' -e 'notes\.txt' -e 'Makefile' "$work/out" &&
   fail "the output names a file without faults or not .e"
 
 cp "$clean" "$project/$name"

@@ -3,7 +3,8 @@
 # staged text with faults is refused with each fault named FILE:LINE:COL,
 # a clean one is committed; the staged text counts, not the working copy;
 # names with spaces and quotes, a commit from a subfolder, other files
-# left alone, and a hook that cannot run osklet refuses.
+# left alone, a hook that cannot run osklet refuses, and a faulty file
+# renamed is refused under its new name.
 # usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
 set -u
 hook=$1 faulty=$2 clean=$3 osklet_dir=$4
@@ -75,4 +76,13 @@ diff <(echo "$faults") "$work/out" ||
 grep -qF "pre-commit: cannot check the staged text of $name" "$work/out" ||
   fail "no word that the text could not be checked: $(cat "$work/out")"
 [ "$(commits)" -eq 1 ] || fail "a commit was made without a check"
+
+# A faulty file renamed with git mv: the new name is what the commit
+# adds, and its staged text has the faults.
+git -C "$repo" commit -q --no-verify -m "faulty, past the hook" || exit 1
+git -C "$repo" mv "$name" "src dir/renamed.e" || exit 1
+commit . 1
+diff <(sed "s|^|src dir/renamed.e:|" "${faulty%.e}.expected") "$work/out" ||
+  fail "the renamed file's refusal does not name its faults as shown"
+[ "$(commits)" -eq 2 ] || fail "the renamed faulty file was committed"
 exit $status

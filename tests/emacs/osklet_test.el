@@ -6,6 +6,7 @@
 ;;   emacs -batch -Q -L emacs -l tests/emacs/osklet_test.el \
 ;;     --eval '(ert-run-tests-batch-and-exit "^osklet-stdin-")'
 
+(require 'cl-lib)
 (require 'ert)
 (require 'osklet)
 
@@ -188,6 +189,109 @@ those of the newer text."
                (concat "\\`osklet: buffer " (regexp-quote (buffer-name))
                        " visits no file")
                (cadr err))))))
+
+;;;; The mode of .e files: (require 'osklet) is the whole set-up
+
+(ert-deftest osklet-mode-of-its-own-where-no-eiffel-mode-is ()
+  "Without an Eiffel mode, a .e file opens in `osklet-eiffel-mode', where
+comments start at \"--\" and the Flymake check is on, on the right
+characters."
+  (should-not (fboundp 'eiffel-mode))
+  (osklet-test--in-scratch
+    (let ((buffer (find-file-noselect (osklet-test--copy "own.e"))))
+      (with-current-buffer buffer
+        (should (eq major-mode 'osklet-eiffel-mode))
+        (should flymake-mode)
+        (should (memq 'osklet-flymake flymake-diagnostic-functions))
+        (goto-char (point-min))
+        (search-forward "Layout")
+        (should (nth 4 (syntax-ppss)))
+        (forward-line 3)
+        (search-forward "label")
+        (should-not (nth 4 (syntax-ppss)))
+        (search-forward "-- a tab")
+        (should (nth 4 (syntax-ppss)))
+        (should (equal comment-start "-- "))
+        (flymake-start))
+      (should (equal (osklet-test--flymake-reports buffer)
+                     osklet-test-expected)))))
+
+(ert-deftest osklet-mode-gives-way-to-an-eiffel-mode ()
+  "Where an Eiffel mode is installed, a .e file opens in it, with the
+Flymake check on."
+  ;; A stand-in for an Eiffel mode that a package would define.
+  (define-derived-mode eiffel-mode prog-mode "Eiffel")
+  (unwind-protect
+      (osklet-test--in-scratch
+        (with-current-buffer (find-file-noselect (osklet-test--copy "their.e"))
+          (should (eq major-mode 'eiffel-mode))
+          (should flymake-mode)
+          (should (memq 'osklet-flymake flymake-diagnostic-functions))))
+    (fmakunbound 'eiffel-mode)))
+
+;;;; eglot with osklet-lsp
+
+(ert-deftest osklet-eglot-diagnostics-land-on-characters ()
+  "M-x eglot in a .e buffer starts osklet-lsp, whose diagnostics Flymake
+shows on the character osklet means, with LF, mixed and CR LF line ends,
+before and after an edit."
+  (require 'eglot)
+  (osklet-test--in-scratch
+    (dolist (crlf '(nil t))
+      (let* ((buffer (find-file-noselect
+                      (osklet-test--copy (if crlf "crlf.e" "mixed.e") crlf)))
+             (expected osklet-test-expected)
+             (widths '(1 1 2 1 1 1)))
+        (with-current-buffer buffer
+          (should (eq major-mode 'osklet-eiffel-mode))
+          (apply #'eglot (eglot--guess-contact))
+          (should (eglot-current-server))
+          ;; eglot's own backend takes the place of every other.
+          (should (equal flymake-diagnostic-functions
+                         '(eglot-flymake-backend)))
+          (dolist (edit '(nil t))
+            (when edit
+              ;; A new first line with a fault after a two-byte letter.
+              (goto-char (point-min))
+              (insert "-- ëa\tb\n")
+              ;; eglot sends it from an idle timer, which batch mode
+              ;; never runs.
+              (eglot--signal-textDocument/didChange)
+              (setq expected (cons `(1 6 ?\t ,osklet-test-tab)
+                                   (osklet-test--shift expected 1))
+                    widths (cons 1 widths)))
+            (flymake-start)
+            (osklet-test--wait
+             (lambda ()
+               (and (memq 'eglot-flymake-backend (flymake-reporting-backends))
+                    (= (length (flymake-diagnostics)) (length expected))))
+             "diagnostics from osklet-lsp")
+            (let ((got (sort (flymake-diagnostics)
+                             (lambda (a b) (< (flymake-diagnostic-beg a)
+                                              (flymake-diagnostic-beg b))))))
+              (should (equal
+                       (mapcar (lambda (d)
+                                 (let ((beg (flymake-diagnostic-beg d)))
+                                   (append (osklet-test--place beg)
+                                           (list (- (flymake-diagnostic-end d)
+                                                    beg)
+                                                 (flymake-diagnostic-text d)))))
+                               got)
+                       (cl-mapcar
+                        (lambda (fault width)
+                          (append (butlast fault)
+                                  (list width
+                                        (format "osklet [%s]: %s"
+                                                (if (equal (nth 3 fault)
+                                                           osklet-test-tab)
+                                                    "misplaced-tab"
+                                                  "double-space")
+                                                (nth 3 fault)))))
+                        expected widths)))))
+          (set-buffer-modified-p nil)
+          (let ((server (eglot-current-server)))
+            (eglot-shutdown server)
+            (should-not (jsonrpc-running-p server))))))))
 
 ;;;; Compilation mode: osklet-files on the files
 

@@ -1,7 +1,9 @@
 // The problem matcher's pattern, run by node's regular expressions, reads
 // every line that osklet-files printed into its file, line, column and
-// message. The cases come on standard input, one a line, tab-separated:
-// the printed line, then the file, line, column and message it names.
+// message, and no line of anything else. The cases come on standard
+// input, one a line, tab-separated: the printed line, then the file, line,
+// column and message it names, or an empty file for a line that must
+// not match.
 // usage: node problem_matcher_test.js MATCHER_JSON < cases
 'use strict';
 const fs = require('fs');
@@ -22,6 +24,10 @@ const [p] = m.pattern;
 const re = new RegExp(p.regexp);
 for (const c of cases) {
   const found = re.exec(c.line);
+  if (c.file === '') {
+    if (found) fail(`a line that is not osklet's matches: ${c.line}`);
+    continue;
+  }
   if (!found) { fail(`no match: ${c.line}`); continue; }
   const got = {
     file: found[p.file], row: Number(found[p.line]),

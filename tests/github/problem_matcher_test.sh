@@ -2,10 +2,12 @@
 # The problem matcher reads what osklet-files really prints: node, the
 # engine of GitHub's actions, runs its pattern over the lines that
 # osklet-files prints for files with awkward names, and each must give
-# the file, line, column and message that osklet gives for that file.
+# the file, line, column and message that osklet gives for that file;
+# what a compiler prints about its files must give none.
 # usage: problem_matcher_test.sh NODE MATCHER_JSON FAULTY OSKLET OSKLET_FILES
+#        COMPILER
 set -u
-node=$1 matcher=$2 faulty=$3 osklet=$4 osklet_files=$5
+node=$1 matcher=$2 faulty=$3 osklet=$4 osklet_files=$5 compiler=$6
 if [ ! -x "$node" ]; then
   echo "skipped: install nodejs"
   exit 77
@@ -37,4 +39,16 @@ for name in "${names[@]}"; do
       "$message"
   done < "$work/printed" 3< "$work/reports"
 done > "$work/cases"
+# A compiler's lines in the same log, each a case with no file: no match.
+printf 'int main() {\n  int unused;\n  return 1 / 0;\n}\n' > "$work/main.cc"
+(cd "$work" && LC_ALL=C "$compiler" -Wall -c -o /dev/null main.cc) \
+  2> "$work/compiler" || true
+if ! grep -q '^main.cc:[0-9]*:[0-9]*: warning: ' "$work/compiler"; then
+  echo "the compiler gave no warning:"
+  cat "$work/compiler"
+  exit 1
+fi
+while IFS= read -r line; do
+  printf '%s\t\t\t\t\n' "$line"
+done < "$work/compiler" >> "$work/cases"
 "$node" "$script" "$matcher" < "$work/cases"

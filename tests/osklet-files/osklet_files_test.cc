@@ -511,7 +511,7 @@ TEST(OskletFiles, AWrongCommandLineChecksNothing) {
 
 TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
-  EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N | --jobs=N] "
+  EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--files0-from=FILE] [--] [PATH...]\n", 0),
             0u);
   EXPECT_EQ(r.err, "");

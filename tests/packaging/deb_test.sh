@@ -1,7 +1,8 @@
 #!/bin/bash
 # `cpack -G DEB` makes one .deb whose control fields are filled in, which
 # holds exactly the listed files under /usr, whose changelog is of its
-# version, whose copyright file is machine-readable, and whose tools run.
+# version, whose copyright file is machine-readable, whose description
+# names each of its programs, and whose tools run.
 # usage: deb_test.sh CPACK CPACK_CONFIG NAME VERSION FILE...
 set -u
 cpack=$1 config=$2 name=$3 version=$4
@@ -38,6 +39,13 @@ if ! diff <(printf './usr/%s\n' "$@" | sort) \
 fi
 
 dpkg-deb -x "$deb" "$work/root" || exit 1
+# The description names every program the package carries.
+description=$(field Description)
+for program in "$work"/root/usr/bin/*; do
+  program=$(basename "$program")
+  grep -qE "(^|[^a-z-])$program([^a-z-]|$)" <<< "$description" ||
+    { echo "the description does not name $program"; status=1; }
+done
 doc=$work/root/usr/share/doc/$name
 first=$(zcat "$doc/changelog.gz" | head -n 1)
 case $first in

@@ -2,8 +2,9 @@
 # vim's :compiler osklet, then :make, fills the quickfix list from
 # osklet-files: each entry is in the file's buffer at the right line and
 # byte column, and :cfirst, :cnext and Enter in :copen go there. The file
-# has a name with a space and a quote, tabs and UTF-8 text before its
-# faults, and a CR LF line.
+# has a name with a space and a quote, then one with colons and digits,
+# tabs and UTF-8 text before its faults, and a CR LF line; a compiler's
+# line gives no entry.
 # usage: compiler_test.sh VIM RUNTIME_DIR FIXTURE TOOL_DIR...
 set -u
 vim=$1 runtime=$2 fixture=$3
@@ -16,20 +17,6 @@ tool_path=$(IFS=:; echo "$*")
 script=$(cd "$(dirname "$0")" && pwd)/read_quickfix.vim
 work=$(mktemp -d "$PWD/vim.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-name="it's a café.e"
-cp "$fixture" "$work/$name" || exit 1
-
-# No vimrc, no viminfo, the runtime path led by the shipped files.
-(cd "$work" && PATH="$tool_path:$PATH" QUICKFIX_OUT="$work/out" \
-  "$vim" -N -u NONE -i NONE -es --cmd "set runtimepath^=$runtime" \
-    -S "$script" -- "$name" < /dev/null > "$work/log" 2>&1)
-result=$?
-if [ ! -f "$work/out" ]; then
-  echo "vim (status $result) wrote no result:"
-  cat "$work/log"
-  exit 1
-fi
-
 tab='tab(s) not at the beginning of line'
 # Byte columns counted by hand; ^I is the tab under the cursor.
 expected="entry file 4 32 1 $tab
@@ -44,9 +31,28 @@ cnext file 6 17 ^I
 cnext file 7 9 ^I
 cnext file 8 16 ^I
 cnext file 8 20  
-enter file 6 17 ^I"
-if ! diff <(echo "$expected") "$work/out"; then
-  echo "the quickfix list differs (< expected, > vim); vim's output:"
-  cat "$work/log"
-  exit 1
-fi
+enter file 6 17 ^I
+foreign valid 0"
+
+# The second name looks like the start of a diagnostic line itself.
+status=0
+for name in "it's a café.e" "colon:1:2:x.e"; do
+  cp "$fixture" "$work/$name" || exit 1
+  rm -f "$work/out"
+  # No vimrc, no viminfo, the runtime path led by the shipped files.
+  (cd "$work" && PATH="$tool_path:$PATH" QUICKFIX_OUT="$work/out" \
+    "$vim" -N -u NONE -i NONE -es --cmd "set runtimepath^=$runtime" \
+      -S "$script" -- "$name" < /dev/null > "$work/log" 2>&1)
+  result=$?
+  if [ ! -f "$work/out" ]; then
+    echo "$name: vim (status $result) wrote no result:"
+    cat "$work/log"
+    exit 1
+  fi
+  if ! diff <(echo "$expected") "$work/out"; then
+    echo "$name: the quickfix list differs (< expected, > vim); vim's output:"
+    cat "$work/log"
+    status=1
+  fi
+done
+exit $status

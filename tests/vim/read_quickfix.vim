@@ -1,6 +1,7 @@
 " Run by compiler_test.sh in vim -es with the file to check as the current
 " buffer: :compiler osklet, :make, then writes to $QUICKFIX_OUT one line
-" per quickfix entry and one per jump to it, :cnext and Enter in :copen.
+" per quickfix entry and one per jump to it, :cnext and Enter in :copen,
+" then how many entries a compiler's line gives.
 compiler osklet
 make!
 let s:file = bufnr('%')
@@ -29,6 +30,13 @@ copen
 3
 execute "normal \<CR>"
 call s:Place('enter')
+
+" A line that is not osklet's gives no entry to jump to, read with the
+" errorformat that :compiler set for the buffer.
+let s:foreign = getqflist({'efm': &l:errorformat, 'lines':
+      \ ['main.c:10:5: warning: unused variable ''x'' [-Wunused-variable]']})
+call add(s:lines, printf('foreign valid %d',
+      \ len(filter(s:foreign.items, 'v:val.valid'))))
 
 call writefile(s:lines, $QUICKFIX_OUT)
 qall!

@@ -144,6 +144,16 @@ TEST(WindowsFrame, CtrlCIntoAPipeLeavesPrefixAndNotice) {
   EXPECT_GT(inside_a_block, 0);
 }
 
+// Ctrl-C while held up in a write, then the reader gone (`osklet < big |
+// more`, Ctrl-C, q): the event came first, so the status is 1, though the
+// notice has nowhere to go.
+TEST(WindowsFrame, CtrlCThenTheReaderGoneEndsWithStatusOne) {
+  const Result r = with_control_event(0, {FRAME_FIXTURE_EXE, "some", "0"}, {},
+                                      wine_support::Reader::leaves_then);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(WindowsFrame, EveryControlEventGivesItsSignalWhenAllAreHandled) {
   struct Case {
     int event;

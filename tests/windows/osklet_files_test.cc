@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/reference_check.h"
@@ -107,6 +109,44 @@ TEST(WindowsOskletFiles, SlashQuestionShowsTheHelp) {
   EXPECT_EQ(path.out, "");
   EXPECT_EQ(path.err.rfind("osklet-files: /?: ", 0), 0u) << path.err;
   EXPECT_EQ(path.status, 2);
+}
+
+// A report names the files as Windows shows them, and SARIF as URIs with
+// "/" between the names and the drive's colon encoded.
+TEST(WindowsOskletFiles, ReportsNameFilesAsWindowsShowsThem) {
+  temp_tree::Tree tree;
+  tree.folder("a b");
+  tree.file("a b/x.e", kFaulty);
+  const std::string root = windows_path(tree.root());
+  std::string uri = "file:///";
+  std::string json_name;  // the shown name in a JSON string
+  for (const char c : root + "\\a b\\x.e") {
+    ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c)) ||
+                std::string_view("._-\\: ").find(c) != std::string::npos)
+        << "a folder name this test cannot encode: " << root;
+    uri += c == '\\' ? std::string("/")
+           : c == ':'  ? std::string("%3A")
+           : c == ' '  ? std::string("%20")
+                       : std::string(1, c);
+    json_name += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  Result r = run_files({"--format=sarif", root});
+  EXPECT_NE(r.out.find("{\"uri\":\"" + uri + "\"},\"region\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("%SRCROOT%\""), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+  EXPECT_EQ(r.status, 1);
+  r = run_files({"--format=rdjsonl", root});
+  EXPECT_EQ(r.out.rfind("{\"message\":\"tab(s) not at the beginning of "
+                        "line\",\"location\":{\"path\":\"" + json_name +
+                        "\",\"range\":{\"start\":{\"line\":1,\"column\":6},"
+                        "\"end\":{\"line\":1,\"column\":7}}}",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_EQ(r.out.find('\n'), r.out.find("}}\r\n") + 3);
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

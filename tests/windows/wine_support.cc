@@ -134,7 +134,7 @@ void expect_prefix_and_notice(const Result& r, const std::string& full,
 }
 
 Result with_control_event(int event, std::vector<std::string> program,
-                          std::string_view input) {
+                          std::string_view input, Reader then) {
   temp_tree::Tree tree;
   tree.fifo("go");
   // Open for reading too, so that neither this open nor control_event's
@@ -143,7 +143,7 @@ Result with_control_event(int event, std::vector<std::string> program,
   int out[2];
   if (go.fd < 0 || pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("no FIFO or pipe for control_event");
-  const Descriptor reader{out[0]};
+  Descriptor reader{out[0]};
   // One block: the program is held up in its second.
   if (fcntl(reader.fd, F_SETPIPE_SZ, 4096) != 4096)
     throw std::runtime_error("cannot make the pipe one block long");
@@ -175,8 +175,13 @@ Result with_control_event(int event, std::vector<std::string> program,
     wine_waits::wait_until_the_handler_waits(pid, reader.fd);
 
   std::string so_far;
+  if (then == Reader::leaves_then) {
+    close(reader.fd);
+    reader.fd = -1;
+  }
   char block[65536];
-  for (ssize_t n; (n = read(reader.fd, block, sizeof block)) > 0;)
+  for (ssize_t n; reader.fd >= 0 &&
+                  (n = read(reader.fd, block, sizeof block)) > 0;)
     so_far.append(block, static_cast<std::size_t>(n));
   return child.finish(so_far);
 }

@@ -33,10 +33,14 @@ subprocess::Result run_raw(const std::string& program, std::string_view line);
 // it. With `input`, that is once the program has read all of it and waits
 // for more. Without, it is once the program is held up writing into a
 // small pipe, which is read only when the event's handler waits for that
-// write to end: the program must handle the event.
+// write to end: the program must handle the event. With
+// Reader::leaves_then, the pipe is closed instead of read, as a reader
+// that quits.
+enum class Reader { reads_on, leaves_then };
 subprocess::Result with_control_event(int event,
                                       std::vector<std::string> program,
-                                      std::string_view input = {});
+                                      std::string_view input = {},
+                                      Reader reader = Reader::reads_on);
 
 // The output split at the interrupt notice at its end, whose three lines
 // must end in CR LF like all the rest.

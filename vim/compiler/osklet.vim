@@ -19,7 +19,15 @@ set cpo&vim
 
 " %:S quotes the file name for the shell, spaces and quotes included.
 CompilerSet makeprg=osklet-files\ --\ %:S
-CompilerSet errorformat=%f:%l:%c:%m
+" Only osklet's own lines: FILE:LINE:COLUMN: and one of its two messages,
+" to the end of the line. Anchored there, %f takes a file name with
+" colons and digits in it whole, and a compiler's "main.c:10:5: warning"
+" is no entry.
+let s:messages = '%\%%(tab(s) not at the beginning of line%$'
+      \ . '%\|double spaces%$%\)%\@='
+execute 'CompilerSet errorformat='
+      \ . escape('%f:%l:%c:' . s:messages . '%m', ' \|"')
+unlet s:messages
 
 let &cpo = s:cpo_save
 unlet s:cpo_save

@@ -1,0 +1,77 @@
+-- osklet: layout checks of Eiffel classes in Neovim, through osklet-lsp
+-- and Neovim's own language client.
+--
+--   require('osklet').setup()
+--
+-- in init.lua starts osklet-lsp for every .e buffer and shows its
+-- diagnostics as you type. Options (all optional):
+--   cmd      the server and its arguments, default { 'osklet-lsp', '--stdio' }
+--   pattern  the buffers to check, default { '*.e' }
+-- Works with Neovim 0.7 (vim.lsp.start_client) and later (vim.lsp.start).
+
+local M = {}
+
+local defaults = {
+  cmd = { 'osklet-lsp', '--stdio' },
+  pattern = { '*.e' },
+}
+
+M.config = vim.deepcopy(defaults)
+
+-- Neovim 0.7 has no vim.lsp.start: one client, started once, serves every
+-- buffer.
+local client_id = nil
+
+local function client_config()
+  return {
+    name = 'osklet',
+    cmd = M.config.cmd,
+    -- The check needs no project; the folder Neovim runs in will do.
+    root_dir = vim.loop.cwd(),
+  }
+end
+
+-- Checks buffer `bufnr` (default: the current one) with osklet-lsp.
+function M.attach(bufnr)
+  bufnr = bufnr or vim.api.nvim_get_current_buf()
+  if vim.lsp.start then
+    vim.lsp.start(client_config(), { bufnr = bufnr })
+    return
+  end
+  if client_id == nil or vim.lsp.get_client_by_id(client_id) == nil then
+    client_id = vim.lsp.start_client(client_config())
+  end
+  if client_id ~= nil then
+    vim.lsp.buf_attach_client(bufnr, client_id)
+  end
+end
+
+local function matches(bufnr)
+  local name = vim.api.nvim_buf_get_name(bufnr)
+  for _, pattern in ipairs(M.config.pattern) do
+    if vim.fn.match(name, vim.fn.glob2regpat(pattern)) >= 0 then
+      return true
+    end
+  end
+  return false
+end
+
+function M.setup(options)
+  M.config = vim.tbl_deep_extend('force', vim.deepcopy(defaults), options or {})
+  local group = vim.api.nvim_create_augroup('osklet', { clear = true })
+  vim.api.nvim_create_autocmd({ 'BufReadPost', 'BufNewFile' }, {
+    group = group,
+    pattern = M.config.pattern,
+    callback = function(event)
+      M.attach(event.buf)
+    end,
+  })
+  -- Buffers already open when setup runs.
+  for _, bufnr in ipairs(vim.api.nvim_list_bufs()) do
+    if vim.api.nvim_buf_is_loaded(bufnr) and matches(bufnr) then
+      M.attach(bufnr)
+    end
+  end
+end
+
+return M

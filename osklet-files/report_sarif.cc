@@ -1,0 +1,149 @@
+#include "osklet-files/report_sarif.h"
+
+#include <algorithm>
+
+#include "checker/layout_rules.h"
+#include "osklet-files/uri.h"
+
+namespace osklet_files {
+
+namespace {
+
+constexpr std::string_view kSchema =
+    "https://json.schemastore.org/sarif-2.1.0.json";
+constexpr std::string_view kSourceRoot = "%SRCROOT%";
+
+Json artifact_location(std::string_view name, bool standard_input) {
+  FileUri file = file_uri(name, standard_input);
+  Json location = {{"uri", std::move(file.uri)}};
+  if (file.relative)
+    location["uriBaseId"] = kSourceRoot;
+  return location;
+}
+
+Json rule(std::string_view id, std::string_view description) {
+  return {{"id", id},
+          {"shortDescription", {{"text", description}}},
+          {"defaultConfiguration", {{"level", "warning"}}}};
+}
+
+// The results of one file: for each rule a pattern with holes for the
+// line, the columns and the fingerprint.
+class SarifEntries final : public Report::Entries {
+ public:
+  SarifEntries(std::string_view name, bool standard_input) {
+    const Json location = artifact_location(name, standard_input);
+    for (const bool tab : {true, false}) {
+      JsonFrame f(results_[tab]);
+      f.open_object();
+      f.member("ruleId", tab ? checker::kTabRule : checker::kDoubleSpaceRule);
+      f.member("ruleIndex", tab ? 0 : 1);
+      f.member("level", "warning");
+      f.member("message", {{"text", tab ? checker::kTabMessage
+                                        : checker::kDoubleSpaceMessage}});
+      f.key("locations");
+      f.open_array();
+      f.open_object();
+      f.key("physicalLocation");
+      f.open_object();
+      f.member("artifactLocation", location);
+      f.key("region");
+      f.open_object();
+      f.key("startLine");
+      f.number_hole();
+      f.key("startColumn");
+      f.number_hole();
+      f.key("endColumn");
+      f.number_hole();
+      f.close();  // the region
+      f.close();  // the physical location
+      f.close();  // the location
+      f.close();  // the locations
+      f.key("partialFingerprints");
+      f.open_object();
+      f.key("primaryLocationLineHash");
+      f.string_hole();
+      f.close();
+      f.close();  // the result
+    }
+  }
+
+  void add(const PlacedFault& fault, std::string& into) override {
+    char hash[16];
+    write_hex(hash, fault.fingerprint);
+    into += ",\n";  // the first of the report is left out
+    results_[fault.tab].fill(
+        into, {Digits(fault.line), Digits(fault.unit_column),
+               Digits(fault.unit_end_column), {hash, sizeof hash}});
+  }
+
+ private:
+  Pattern results_[2];  // the double-space rule's, the tab rule's
+};
+
+}  // namespace
+
+std::unique_ptr<Report::Entries> SarifReport::entries(
+    std::string_view name, bool standard_input) const {
+  return std::make_unique<SarifEntries>(name, standard_input);
+}
+
+void SarifReport::begin(StandardOutput& out) {
+  const Json driver = {
+      {"name", "osklet-files"},
+      {"version", version_},
+      {"rules",
+       {rule(checker::kTabRule,
+             "A tab or run of tabs that does not begin its line"),
+        rule(checker::kDoubleSpaceRule,
+             "A space after a space, before the first \"--\" of its line")}}};
+  frame_.open_object();
+  frame_.member("$schema", kSchema);
+  frame_.member("version", "2.1.0");
+  frame_.key("runs");
+  frame_.open_array();
+  frame_.open_object();
+  frame_.member("tool", {{"driver", driver}});
+  frame_.member("columnKind", "utf16CodeUnits");
+  frame_.key("results");
+  frame_.open_array();
+  out.write(text_);
+  // The entries, each led by ",\n", follow: the report's first needs none.
+  out.leave_out_next_byte();
+}
+
+void SarifReport::failed(std::uint64_t number, std::string_view name,
+                         bool standard_input, std::string reason) {
+  Locked held(lock_);
+  failed_.push_back({number, std::string(name), standard_input,
+                     std::move(reason)});
+}
+
+void SarifReport::end(StandardOutput& out) {
+  out.keep_next_byte();
+  text_.clear();
+  text_ += '\n';
+  frame_.close();  // the results
+  std::sort(failed_.begin(), failed_.end(),
+            [](const Failed& a, const Failed& b) { return a.number < b.number; });
+  Json notifications = Json::array();
+  for (const Failed& f : failed_)
+    notifications.push_back(
+        {{"level", "error"},
+         {"message", {{"text", f.reason}}},
+         {"locations",
+          {{{"physicalLocation",
+             {{"artifactLocation",
+               artifact_location(f.name, f.standard_input)}}}}}}});
+  Json invocation = {{"executionSuccessful", failed_.empty()}};
+  if (!failed_.empty())
+    invocation["toolExecutionNotifications"] = std::move(notifications);
+  frame_.member("invocations", Json::array({invocation}));
+  frame_.close();  // the run
+  frame_.close();  // the runs
+  frame_.close();  // the log
+  text_ += '\n';
+  out.write(text_);
+}
+
+}  // namespace osklet_files

@@ -1,0 +1,419 @@
+#include "osklet-lsp/server.h"
+
+#include <charconv>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "checker/layout_rules.h"
+#include "osklet-lsp/json_mend.h"
+#include "osklet-lsp/layout_diagnostics.h"
+
+namespace osklet_lsp {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The error codes of JSON-RPC and of the protocol.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kInternalError = -32603;
+constexpr int kServerNotInitialized = -32002;
+constexpr int kServerCancelled = -32802;
+
+// Params of the wrong shape.
+struct Shape : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const json& member(const json& object, const char* name) {
+  if (!object.is_object())
+    throw Shape(std::string("an object was expected for ") + name);
+  const auto found = object.find(name);
+  if (found == object.end())
+    throw Shape(std::string("no ") + name);
+  return *found;
+}
+
+json& member(json& object, const char* name) {
+  return const_cast<json&>(member(std::as_const(object), name));
+}
+
+// The member, or nullptr when it is absent (or null).
+const json* optional_member(const json& object, const char* name) {
+  if (!object.is_object())
+    return nullptr;
+  const auto found = object.find(name);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+const std::string& string_member(const json& object, const char* name) {
+  const json& value = member(object, name);
+  if (!value.is_string())
+    throw Shape(std::string(name) + " is not a string");
+  return value.get_ref<const std::string&>();
+}
+
+std::int64_t integer_member(const json& object, const char* name) {
+  const json& value = member(object, name);
+  if (!value.is_number_integer())
+    throw Shape(std::string(name) + " is not an integer");
+  return value.get<std::int64_t>();
+}
+
+std::uint64_t unsigned_member(const json& object, const char* name) {
+  const json& value = member(object, name);
+  if (!value.is_number_unsigned())
+    throw Shape(std::string(name) + " is not an unsigned integer");
+  return value.get<std::uint64_t>();
+}
+
+Position position_member(const json& object, const char* name) {
+  const json& value = member(object, name);
+  return {unsigned_member(value, "line"), unsigned_member(value, "character")};
+}
+
+const char* encoding_name(Units units) {
+  switch (units) {
+    case Units::utf8:
+      return "utf-8";
+    case Units::utf32:
+      return "utf-32";
+    case Units::utf16:
+      break;
+  }
+  return "utf-16";
+}
+
+json position_json(Position p) {
+  return {{"line", p.line}, {"character", p.character}};
+}
+
+}  // namespace
+
+void Server::log(std::initializer_list<std::string_view> pieces) {
+  std::string line;
+  for (std::string_view piece : pieces)
+    line += piece;
+  peer_.log(line);
+}
+
+void Server::send(const json& message) {
+  const std::string body =
+      message.dump(-1, ' ', false, json::error_handler_t::replace);
+  char digits[24];
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, body.size()).ptr;
+  std::string framed = "Content-Length: ";
+  framed.reserve(framed.size() + 24 + body.size());
+  framed.append(digits, end).append("\r\n\r\n").append(body);
+  peer_.send(framed);
+}
+
+void Server::respond(const json& id, json result) {
+  send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::fail(const json& id, int code, std::string_view message) {
+  send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"error", {{"code", code}, {"message", message}}}});
+}
+
+void Server::take(std::string& body) {
+  mend_surrogates(body);
+  json message;
+  try {
+    message = json::parse(body);
+  } catch (const json::parse_error& e) {
+    log({"a message that is not JSON: ", e.what()});
+    fail(nullptr, kParseError, "Parse error");
+    drop_unreadable(body);
+    return;
+  }
+  // The text is in the message now; a large body leaves no copy behind.
+  if (body.capacity() > (1u << 20))
+    std::string().swap(body);
+
+  if (!message.is_object()) {
+    fail(nullptr, kInvalidRequest, "a message must be an object");
+    return;
+  }
+  const json* id = optional_member(message, "id");
+  if (id != nullptr && !id->is_string() && !id->is_number_integer()) {
+    fail(nullptr, kInvalidRequest, "an id must be a number or a string");
+    return;
+  }
+  const auto method = message.find("method");
+  if (method == message.end()) {
+    if (id == nullptr)
+      fail(nullptr, kInvalidRequest, "a message without a method");
+    return;  // else a response: this server asks nothing
+  }
+  if (!method->is_string()) {
+    if (id != nullptr)
+      fail(*id, kInvalidRequest, "the method is not a string");
+    else
+      log({"a notification whose method is not a string"});
+    return;
+  }
+  const std::string& name = method->get_ref<const std::string&>();
+  static json no_params;
+  const auto params_at = message.find("params");
+  json& params = params_at == message.end() ? no_params : *params_at;
+  if (id != nullptr)
+    request(*id, name, params);
+  else
+    notification(name, params);
+}
+
+void Server::request(const json& id, const std::string& method,
+                     json& params) {
+  if (!initialized_ && method != "initialize") {
+    fail(id, kServerNotInitialized, "the server is not initialized yet");
+    return;
+  }
+  if (shut_down_) {
+    fail(id, kInvalidRequest, "the server has been shut down");
+    return;
+  }
+  try {
+    if (method == "initialize") {
+      if (initialized_) {
+        fail(id, kInvalidRequest, "the server is initialized already");
+        return;
+      }
+      json result = initialize(params);
+      initialized_ = true;
+      respond(id, std::move(result));
+    } else if (method == "shutdown") {
+      shut_down_ = true;
+      respond(id, nullptr);
+    } else if (method == "textDocument/diagnostic") {
+      const std::string& uri =
+          string_member(member(params, "textDocument"), "uri");
+      if (open_.find(uri) == open_.end()) {
+        send({{"jsonrpc", "2.0"},
+              {"id", id},
+              {"error",
+               {{"code", kServerCancelled},
+                {"message", "the document is not open"},
+                {"data", {{"retriggerRequest", false}}}}}});
+        return;
+      }
+      respond(id, pulled_report(params));
+    } else {
+      fail(id, kMethodNotFound, "no method " + method);
+    }
+  } catch (const Shape& e) {
+    fail(id, kInvalidParams, e.what());
+  } catch (const json::exception& e) {
+    fail(id, kInvalidParams, e.what());
+  } catch (const std::bad_alloc&) {
+    fail(id, kInternalError, "out of memory");
+  }
+}
+
+void Server::notification(const std::string& method, json& params) {
+  if (method == "exit") {
+    exited_ = true;
+    return;
+  }
+  // Before initialize and after shutdown, notifications are dropped.
+  if (!initialized_ || shut_down_)
+    return;
+  try {
+    if (method == "textDocument/didOpen")
+      did_open(params);
+    else if (method == "textDocument/didChange")
+      did_change(params);
+    else if (method == "textDocument/didClose")
+      did_close(params);
+    // Every other notification ($/cancelRequest, initialized, settings)
+    // asks nothing of this server.
+  } catch (const Shape& e) {
+    log({method, " ignored: ", e.what()});
+  } catch (const json::exception& e) {
+    log({method, " ignored: ", e.what()});
+  } catch (const std::bad_alloc&) {
+    log({method, " ignored: out of memory"});
+  }
+}
+
+json Server::initialize(const json& params) {
+  if (!params.is_object())
+    throw Shape("the params of initialize must be an object");
+  const json* capabilities = optional_member(params, "capabilities");
+  if (capabilities != nullptr && !capabilities->is_object())
+    throw Shape("capabilities is not an object");
+  units_ = Units::utf16;
+  pull_ = false;
+  if (capabilities != nullptr) {
+    const json* general = optional_member(*capabilities, "general");
+    const json* offered =
+        general ? optional_member(*general, "positionEncodings") : nullptr;
+    if (offered != nullptr && offered->is_array()) {
+      for (const json& entry : *offered) {
+        if (entry == "utf-8" || entry == "utf-16" || entry == "utf-32") {
+          units_ = entry == "utf-8"    ? Units::utf8
+                   : entry == "utf-32" ? Units::utf32
+                                       : Units::utf16;
+          break;
+        }
+      }
+    }
+    const json* text_document = optional_member(*capabilities, "textDocument");
+    pull_ = text_document != nullptr &&
+            optional_member(*text_document, "diagnostic") != nullptr;
+  }
+  json server_capabilities = {
+      {"positionEncoding", encoding_name(units_)},
+      {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};
+  if (pull_)
+    server_capabilities["diagnosticProvider"] = {
+        {"interFileDependencies", false}, {"workspaceDiagnostics", false}};
+  return {{"capabilities", std::move(server_capabilities)},
+          {"serverInfo", {{"name", "osklet-lsp"}, {"version", version_}}}};
+}
+
+void Server::did_open(json& params) {
+  json& document = member(params, "textDocument");
+  const std::string uri = string_member(document, "uri");
+  const std::int64_t version = integer_member(document, "version");
+  string_member(document, "text");
+  std::string& text = document["text"].get_ref<std::string&>();
+  open_.insert_or_assign(uri, Open{Document(std::move(text), version), 0});
+  changed(uri);
+}
+
+void Server::did_change(json& params) {
+  const json& document = member(params, "textDocument");
+  const std::string& uri = string_member(document, "uri");
+  const auto found = open_.find(uri);
+  if (found == open_.end()) {
+    log({"a change to a document that is not open: ", uri});
+    return;
+  }
+  const std::int64_t version = integer_member(document, "version");
+  json& changes = member(params, "contentChanges");
+  if (!changes.is_array())
+    throw Shape("contentChanges is not an array");
+  Document& text = found->second.document;
+  for (json& change : changes) {
+    try {
+      if (!member(change, "text").is_string())
+        throw Shape("text is not a string");
+      std::string& with = change["text"].get_ref<std::string&>();
+      const json* range = optional_member(change, "range");
+      if (range == nullptr) {
+        text.replace_all(std::move(with));
+        continue;
+      }
+      const Position start = position_member(*range, "start");
+      const Position end = position_member(*range, "end");
+      if (!text.replace(start, end, with, units_))
+        log({"a change in ", uri, " ignored: its range ends before it starts"});
+    } catch (const Shape& e) {
+      log({"a change in ", uri, " ignored: ", e.what()});
+    }
+  }
+  text.set_version(version);
+  changed(uri);
+}
+
+void Server::did_close(const json& params) {
+  const std::string& uri =
+      string_member(member(params, "textDocument"), "uri");
+  if (open_.erase(uri) == 0)
+    return;
+  if (!pull_) {
+    // Its empty list goes out in turn with the others.
+    if (pending_set_.insert(uri).second)
+      pending_.push_back(uri);
+  }
+}
+
+void Server::drop_unreadable(const std::string& body) {
+  const json message = json::parse(replace_invalid_utf8(body), nullptr, false);
+  const json* method = optional_member(message, "method");
+  if (method == nullptr ||
+      (*method != "textDocument/didChange" && *method != "textDocument/didOpen"))
+    return;
+  const json* params = optional_member(message, "params");
+  const json* document =
+      params ? optional_member(*params, "textDocument") : nullptr;
+  const json* uri = document ? optional_member(*document, "uri") : nullptr;
+  if (uri == nullptr || !uri->is_string())
+    return;
+  const std::string& name = uri->get_ref<const std::string&>();
+  // Its text would be out of step with the editor's: nothing is said about
+  // it until it is opened again.
+  open_.erase(name);
+  pending_set_.erase(name);
+  log({"dropped ", name, " until it is opened again"});
+}
+
+void Server::changed(const std::string& uri) {
+  open_.at(uri).result = ++texts_;
+  if (!pull_ && pending_set_.insert(uri).second)
+    pending_.push_back(uri);
+}
+
+json Server::diagnostics(const Document& document) const {
+  const std::vector<LayoutDiagnostic> found =
+      layout_diagnostics(document.text(), units_);
+  json list = json::array();
+  list.get_ref<json::array_t&>().reserve(found.size());
+  for (const LayoutDiagnostic& d : found)
+    list.push_back(
+        {{"range",
+          {{"start", position_json(d.start)}, {"end", position_json(d.end)}}},
+         {"severity", 2},
+         {"source", "osklet"},
+         {"message", d.tab ? checker::kTabMessage : checker::kDoubleSpaceMessage},
+         {"code", d.tab ? checker::kTabRule : checker::kDoubleSpaceRule}});
+  return list;
+}
+
+json Server::pulled_report(const json& params) {
+  const std::string& uri =
+      string_member(member(params, "textDocument"), "uri");
+  const Open& open = open_.at(uri);
+  const std::string id = std::to_string(open.result);
+  const json* previous = optional_member(params, "previousResultId");
+  if (previous != nullptr && *previous == id)
+    return {{"kind", "unchanged"}, {"resultId", id}};
+  return {{"kind", "full"},
+          {"resultId", id},
+          {"items", diagnostics(open.document)}};
+}
+
+void Server::publish_changes() {
+  for (const std::string& uri : pending_) {
+    if (pending_set_.find(uri) == pending_set_.end())
+      continue;  // dropped meanwhile
+    json params;
+    const auto found = open_.find(uri);
+    try {
+      if (found != open_.end())
+        params = {{"uri", uri},
+                  {"version", found->second.document.version()},
+                  {"diagnostics", diagnostics(found->second.document)}};
+      else
+        params = {{"uri", uri}, {"diagnostics", json::array()}};
+    } catch (const std::bad_alloc&) {
+      log({"out of memory while checking ", uri});
+      continue;
+    }
+    send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", std::move(params)}});
+  }
+  pending_.clear();
+  pending_set_.clear();
+}
+
+}  // namespace osklet_lsp

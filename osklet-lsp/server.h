@@ -1,0 +1,85 @@
+// The language server's side of the protocol: initialize and shutdown, the
+// open documents and their changes, and the diagnostics of each, pushed
+// after the messages that were waiting or answered when pulled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "osklet-lsp/document.h"
+
+namespace osklet_lsp {
+
+class Server {
+ public:
+  // Where the messages go: `send` takes one whole message, header and
+  // body; `log` one line for standard error, without its line end.
+  struct Peer {
+    void (*send)(std::string_view message);
+    void (*log)(std::string_view line);
+  };
+
+  Server(std::string_view version, Peer peer)
+      : version_(version), peer_(peer) {}
+
+  // Handles one message's body; may leave it changed.
+  void take(std::string& body);
+
+  // Publishes the diagnostics of the documents changed, opened or closed
+  // since the last call: once no more messages are waiting.
+  void publish_changes();
+
+  // An exit notification came: the process ends with status().
+  bool exited() const { return exited_; }
+  int status() const { return shut_down_ ? 0 : 1; }
+  bool shut_down() const { return shut_down_; }
+
+ private:
+  struct Open {
+    Document document;
+    std::uint64_t result = 0;  // the text's number, for pulled reports
+  };
+
+  void request(const nlohmann::json& id, const std::string& method,
+               nlohmann::json& params);
+  void notification(const std::string& method, nlohmann::json& params);
+  nlohmann::json initialize(const nlohmann::json& params);
+  nlohmann::json pulled_report(const nlohmann::json& params);
+  void did_open(nlohmann::json& params);
+  void did_change(nlohmann::json& params);
+  void did_close(const nlohmann::json& params);
+  // A message the parser refused: if it was a change or an opening, its
+  // document is dropped.
+  void drop_unreadable(const std::string& body);
+
+  void changed(const std::string& uri);
+  nlohmann::json diagnostics(const Document& document) const;
+
+  void respond(const nlohmann::json& id, nlohmann::json result);
+  void fail(const nlohmann::json& id, int code, std::string_view message);
+  void send(const nlohmann::json& message);
+  void log(std::initializer_list<std::string_view> pieces);
+
+  const std::string version_;
+  const Peer peer_;
+  bool initialized_ = false;
+  bool shut_down_ = false;
+  bool exited_ = false;
+  bool pull_ = false;  // the client pulls its diagnostics
+  Units units_ = Units::utf16;
+
+  std::unordered_map<std::string, Open> open_;
+  std::uint64_t texts_ = 0;  // texts numbered so far
+  // The documents to publish for, in the order they changed; those among
+  // them that were closed get an empty list.
+  std::vector<std::string> pending_;
+  std::unordered_set<std::string> pending_set_;
+};
+
+}  // namespace osklet_lsp

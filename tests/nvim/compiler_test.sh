@@ -1,0 +1,21 @@
+#!/bin/bash
+# Neovim finds the installed compiler file: installed under a fresh prefix,
+# whose share/nvim/site Neovim searches as Debian's searches
+# /usr/share/nvim/site, it passes vim's own test of the file
+# (tests/vim/compiler_test.sh), which is handed no runtime folder of its
+# own.
+# usage: compiler_test.sh NVIM CMAKE BUILD_DIR FIXTURE TOOL_DIR...
+set -u
+nvim=$1 cmake=$2 build=$3 fixture=$4
+shift 4
+if [ ! -x "$nvim" ]; then
+  echo "skipped: install neovim"
+  exit 77
+fi
+work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
+XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
+  bash "$(dirname "$0")/../vim/compiler_test.sh" "$nvim" "$work/none" \
+    "$fixture" "$@"

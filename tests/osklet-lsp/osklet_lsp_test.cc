@@ -1,0 +1,602 @@
+// osklet-lsp end to end: a scripted client drives the real server over
+// pipes and compares what it publishes with an independent byte walk.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/lsp_client.h"
+#include "tests/support/lsp_reference.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using lsp_client::Client;
+using lsp_client::json;
+using lsp_reference::Units;
+
+subprocess::Options server() { return {{OSKLET_LSP_PATH, "--stdio"}}; }
+
+const char* encoding_name(Units units) {
+  return units == Units::utf8 ? "utf-8" : units == Units::utf16 ? "utf-16"
+                                                                : "utf-32";
+}
+
+json offering(Units units) {
+  return {{"general", {{"positionEncodings", {encoding_name(units)}}}}};
+}
+
+void open(Client& client, const std::string& uri, const std::string& text,
+          int version = 1) {
+  client.notify("textDocument/didOpen",
+                {{"textDocument",
+                  {{"uri", uri},
+                   {"languageId", "eiffel"},
+                   {"version", version},
+                   {"text", text}}}});
+}
+
+std::string read_fixture() {
+  std::ifstream in(FIXTURE_PATH, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Random text over the bytes that mean something to the check or to the
+// positions, and characters of two to four bytes.
+std::string random_text(std::mt19937& random, int pieces) {
+  static const char* const kPieces[] = {
+      "\t", " ", " ", "-", "x", "\n", "\r\n", "\r", "\x1A", std::string("\0", 1).c_str(),
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E", "  ", "--"};
+  std::string text;
+  for (int i = 0; i < pieces; ++i) {
+    const std::size_t p = random() % std::size(kPieces);
+    if (p == 8 && random() % 8 != 0)
+      continue;  // a Ctrl-Z now and then
+    if (p == 9)
+      text += '\0';
+    else
+      text += kPieces[p];
+  }
+  return text;
+}
+
+std::vector<lsp_reference::Diagnostic> published(const json& params) {
+  return lsp_reference::from_json(params.at("diagnostics"));
+}
+
+// ---- initialize --------------------------------------------------------
+
+TEST(OskletLsp, ChoosesTheFirstKnownEncodingOffered) {
+  struct Case {
+    json capabilities;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {json::object(), "utf-16"},
+      {{{"general", json::object()}}, "utf-16"},
+      {{{"general", {{"positionEncodings", json::array()}}}}, "utf-16"},
+      {{{"general", {{"positionEncodings", {"utf-8"}}}}}, "utf-8"},
+      {{{"general", {{"positionEncodings", {"utf-32", "utf-8"}}}}}, "utf-32"},
+      {{{"general", {{"positionEncodings", {"latin-1", "utf-8", "utf-16"}}}}},
+       "utf-8"},
+      {{{"general", {{"positionEncodings", {"latin-1"}}}}}, "utf-16"},
+  };
+  for (const Case& c : cases) {
+    Client client(server());
+    const json result = client.initialize(c.capabilities);
+    EXPECT_EQ(result["capabilities"]["positionEncoding"], c.chosen)
+        << c.capabilities.dump();
+    EXPECT_EQ(result["capabilities"]["textDocumentSync"],
+              json({{"openClose", true}, {"change", 2}}));
+    EXPECT_FALSE(result["capabilities"].contains("diagnosticProvider"));
+    EXPECT_EQ(result["serverInfo"]["name"], "osklet-lsp");
+    EXPECT_EQ(result["serverInfo"]["version"], TOOLS_VERSION);
+  }
+}
+
+TEST(OskletLsp, TakesNullOrAbsentRootsAndAnyOptions) {
+  const json params[] = {
+      {{"capabilities", json::object()}},
+      {{"processId", 1}, {"rootPath", nullptr}, {"rootUri", nullptr},
+       {"capabilities", json::object()}, {"initializationOptions", nullptr}},
+      {{"rootUri", "file:///c%3A/src"}, {"capabilities", json::object()},
+       {"initializationOptions", {{"x", {1, 2}}}}},
+      json::object(),
+  };
+  for (const json& p : params) {
+    Client client(server());
+    const json response = client.request("initialize", p);
+    EXPECT_TRUE(response.contains("result")) << response.dump();
+  }
+}
+
+// ---- where the diagnostics are -----------------------------------------
+
+// The fixture's faults counted by hand in each encoding: its letters of two,
+// three and four bytes come before them, and its line 5 ends in CR LF.
+TEST(OskletLsp, PlacesTheFixturesFaultsInEachEncoding) {
+  struct Place {
+    int line, utf8, utf16, utf32, width;
+    const char* code;
+  };
+  const Place places[] = {
+      {3, 31, 29, 29, 1, "misplaced-tab"}, {4, 26, 24, 24, 1, "double-space"},
+      {5, 16, 14, 13, 2, "misplaced-tab"}, {6, 8, 7, 7, 1, "misplaced-tab"},
+      {7, 15, 11, 11, 1, "misplaced-tab"}, {7, 19, 15, 15, 1, "double-space"},
+  };
+  const std::string text = read_fixture();
+  // Kept exactly as the client wrote it, escapes and all.
+  const std::string uri = "file:///c%3A/Users/Ren%C3%A9/caf%C3%A9.e";
+  for (Units units : {Units::utf8, Units::utf16, Units::utf32}) {
+    Client client(server());
+    client.initialize(offering(units));
+    open(client, uri, text, 7);
+    const json params = client.publication(uri);
+    EXPECT_EQ(params["version"], 7);
+    const auto got = published(params);
+    ASSERT_EQ(got.size(), std::size(places)) << encoding_name(units);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const Place& p = places[i];
+      const int at = units == Units::utf8    ? p.utf8
+                     : units == Units::utf16 ? p.utf16
+                                             : p.utf32;
+      EXPECT_EQ(got[i].line, p.line) << i;
+      EXPECT_EQ(got[i].end_line, p.line) << i;
+      EXPECT_EQ(got[i].character, at) << encoding_name(units) << " " << i;
+      EXPECT_EQ(got[i].end_character, at + p.width) << i;
+      EXPECT_EQ(got[i].code, p.code) << i;
+    }
+    EXPECT_EQ(got, lsp_reference::expected(text, units));
+    EXPECT_EQ(got[0].message, "tab(s) not at the beginning of line");
+    EXPECT_EQ(got[1].message, "double spaces");
+  }
+}
+
+TEST(OskletLsp, RandomTextsGiveTheByteWalksDiagnostics) {
+  std::mt19937 random(1717);
+  for (Units units : {Units::utf8, Units::utf16, Units::utf32}) {
+    Client client(server());
+    client.initialize(offering(units));
+    for (int round = 0; round < 150; ++round) {
+      const std::string text = random_text(random, 1 + random() % 120);
+      const std::string uri = "file:///r/" + std::to_string(round) + ".e";
+      open(client, uri, text);
+      EXPECT_EQ(published(client.publication(uri)),
+                lsp_reference::expected(text, units))
+          << encoding_name(units) << " round " << round << ": "
+          << json(text).dump();
+    }
+  }
+}
+
+// Random ranges, also past a line's end, past the text's end and inside a
+// character, applied by the client's own walk.
+TEST(OskletLsp, RandomEditsGiveTheEditedTextsDiagnostics) {
+  std::mt19937 random(2020);
+  for (Units units : {Units::utf8, Units::utf16, Units::utf32}) {
+    Client client(server());
+    client.initialize(offering(units));
+    const std::string uri = "file:///edited.e";
+    std::string text = random_text(random, 200);
+    open(client, uri, text);
+    client.publication(uri);
+    for (int version = 2; version < 200; ++version) {
+      json changes = json::array();
+      const int count = 1 + random() % 3;
+      for (int i = 0; i < count; ++i) {
+        const std::string with = random_text(random, random() % 6);
+        if (random() % 25 == 0) {
+          changes.push_back({{"text", with}});
+          text = with;
+          continue;
+        }
+        std::uint64_t l1 = random() % 12, c1 = random() % 14;
+        std::uint64_t l2 = l1 + random() % 3, c2 = random() % 14;
+        if (l2 == l1 && c2 < c1)
+          std::swap(c1, c2);
+        const std::size_t from = lsp_reference::offset(text, l1, c1, units);
+        const std::size_t to = lsp_reference::offset(text, l2, c2, units);
+        text.replace(from, to - from, with);
+        changes.push_back(
+            {{"range",
+              {{"start", {{"line", l1}, {"character", c1}}},
+               {"end", {{"line", l2}, {"character", c2}}}}},
+             {"text", with}});
+      }
+      client.notify("textDocument/didChange",
+                    {{"textDocument", {{"uri", uri}, {"version", version}}},
+                     {"contentChanges", changes}});
+      const json params = client.publication(uri);
+      ASSERT_EQ(params["version"], version);
+      ASSERT_EQ(published(params), lsp_reference::expected(text, units))
+          << encoding_name(units) << " version " << version << ": "
+          << json(text).dump() << " after " << changes.dump();
+    }
+  }
+}
+
+// ---- bursts ------------------------------------------------------------
+
+TEST(OskletLsp, ChecksABurstOfChangesAFewTimes) {
+  Client client(server());
+  client.initialize(json::object());
+  const std::string uri = "file:///burst.e";
+  std::string text = "x\n";
+  open(client, uri, text);
+  client.publication(uri);
+  std::string burst;
+  for (int version = 2; version <= 101; ++version) {
+    const std::string with = version % 2 ? "a\t" : "  b\n";
+    text += with;
+    const json change = {
+        {"jsonrpc", "2.0"},
+        {"method", "textDocument/didChange"},
+        {"params",
+         {{"textDocument", {{"uri", uri}, {"version", version}}},
+          {"contentChanges",
+           {{{"range",
+              {{"start", {{"line", 1000000}, {"character", 0}}},
+               {"end", {{"line", 1000000}, {"character", 0}}}}},
+             {"text", with}}}}}}};
+    burst += lsp_client::framed(change.dump());
+  }
+  client.send_raw(burst);
+  int publishes = 0;
+  json last;
+  do {
+    last = client.publication(uri);
+    ++publishes;
+  } while (last["version"] != 101);
+  EXPECT_LE(publishes, 10);
+  EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
+}
+
+// ---- life cycle --------------------------------------------------------
+
+json error_of(const json& response) {
+  EXPECT_TRUE(response.contains("error")) << response.dump();
+  return response.value("error", json::object()).value("code", json());
+}
+
+TEST(OskletLsp, AnswersEachRequestByThePhaseItComesIn) {
+  Client client(server());
+  // Before initialize.
+  EXPECT_EQ(error_of(client.request("shutdown", nullptr)), -32002);
+  EXPECT_EQ(error_of(client.request("textDocument/diagnostic",
+                                    {{"textDocument", {{"uri", "file:///a"}}}})),
+            -32002);
+  EXPECT_EQ(error_of(client.request("initialize", "x")), -32602);
+  EXPECT_EQ(error_of(client.request("initialize", {{"capabilities", 3}})),
+            -32602);
+  client.initialize(json::object());
+
+  struct Case {
+    const char* method;
+    json params;
+    int code;
+  };
+  const Case cases[] = {
+      {"initialize", {{"capabilities", json::object()}}, -32600},
+      {"osklet/none", json::object(), -32601},
+      {"textDocument/hover", json::object(), -32601},
+      {"textDocument/diagnostic", 7, -32602},
+      {"textDocument/diagnostic", {{"textDocument", {{"uri", 4}}}}, -32602},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(client.request(c.method, c.params)), c.code)
+        << c.method << " " << c.params.dump();
+
+  // Taken without a word: the next message is the answer to what follows.
+  client.notify("$/cancelRequest", {{"id", 1}});
+  client.notify("workspace/didChangeConfiguration", {{"settings", nullptr}});
+  client.notify("workspace/didChangeConfiguration",
+                {{"settings", {{"osklet", {{"x", true}}}}}});
+  client.notify("osklet/unknown", json::object());
+  client.send({{"jsonrpc", "2.0"}, {"method", "$/setTrace"}});
+  EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32601);
+
+  // A body that is not JSON, then the server goes on.
+  client.send_raw(lsp_client::framed("{not json"));
+  const json parse_error = client.receive();
+  EXPECT_EQ(error_of(parse_error), -32700);
+  EXPECT_TRUE(parse_error["id"].is_null());
+  EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32601);
+
+  const json down = client.request("shutdown", nullptr);
+  EXPECT_TRUE(down.contains("result") && down["result"].is_null())
+      << down.dump();
+  EXPECT_EQ(error_of(client.request("shutdown", nullptr)), -32600);
+  EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32600);
+  client.notify("exit", nullptr);
+  const subprocess::Result r = client.finish();
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(OskletLsp, EndsWithTheStatusItsLifeCycleGives) {
+  struct Case {
+    bool shutdown;
+    bool exit;
+    int status;
+  };
+  const Case cases[] = {
+      {true, true, 0}, {false, true, 1}, {true, false, 0}, {false, false, 1}};
+  for (const Case& c : cases) {
+    Client client(server());
+    client.initialize(json::object());
+    if (c.shutdown)
+      client.request("shutdown", nullptr);
+    if (c.exit)
+      client.notify("exit", nullptr);
+    // Without exit, the end of its input ends it.
+    const subprocess::Result r = client.finish();
+    EXPECT_EQ(r.status, c.status) << c.shutdown << c.exit;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(OskletLsp, EndsAtAHeaderItCannotUse) {
+  const std::string cases[] = {
+      "Content-Length: x\r\n\r\n{}",
+      "Content-Type: application/vscode-jsonrpc\r\n\r\n{}",
+      "Content-Length: 268435457\r\n\r\n{}",
+      "Content-Length: 99999999999999999999\r\n\r\n{}",
+      "no header at all\r\n\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    subprocess::Child child(server());
+    const subprocess::Result r = child.communicate(bytes);
+    EXPECT_EQ(r.status, 1) << bytes;
+    EXPECT_EQ(r.out, "") << bytes;
+    EXPECT_EQ(r.err.rfind("osklet-lsp: ", 0), 0u) << bytes << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A claim within the limit is not allocated before its bytes come either:
+// in 64 MiB of address space, a header that claims 256 MiB, then a few
+// bytes and the end, ends the server as any cut-short input does.
+TEST(OskletLsp, AllocatesForABodyAsItComes) {
+#ifdef TOOLS_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space";
+#else
+  subprocess::Child child(
+      {{"/bin/sh", "-c", "ulimit -v 65536 && exec \"$0\" --stdio",
+        OSKLET_LSP_PATH}});
+  const subprocess::Result r =
+      child.communicate("Content-Length: 268435456\r\n\r\n{\"jsonrpc\"");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.signal, 0);
+#endif
+}
+
+// ---- what editors send that JSON parsers refuse ------------------------
+
+TEST(OskletLsp, TakesAnUnpairedSurrogateAsOneReplacementCharacter) {
+  struct Case {
+    const char* escaped;  // the text's JSON, between the quotes
+    std::uint64_t utf8, utf16;  // where its tab is
+  };
+  const Case cases[] = {
+      {R"(a\ud800b\tc)", 5, 3},
+      {R"(a\udc00b\tc)", 5, 3},
+      {R"(\udbff\udbff\tc)", 6, 2},
+      {R"(\ud83d\ude00x\tc)", 5, 3},  // a pair is one four-byte character
+      {R"(\ud800\n\ud800\ud800\tc)", 6, 2},
+  };
+  for (Units units : {Units::utf8, Units::utf16}) {
+    Client client(server());
+    client.initialize(offering(units));
+    for (const Case& c : cases) {
+      client.send_raw(lsp_client::framed(
+          std::string(R"({"jsonrpc":"2.0","method":"textDocument/didOpen",)"
+                      R"("params":{"textDocument":{"uri":"file:///s.e",)"
+                      R"("languageId":"eiffel","version":1,"text":")") +
+          c.escaped + R"("}}})"));
+      const auto got = published(client.publication("file:///s.e"));
+      ASSERT_EQ(got.size(), 1u) << c.escaped;
+      EXPECT_EQ(got[0].character, units == Units::utf8 ? c.utf8 : c.utf16)
+          << c.escaped;
+    }
+  }
+}
+
+// A change the parser refuses (bytes that are not UTF-8) is answered with
+// -32700, and its document is dropped: nothing is published for it, not
+// even after a later change, until it is opened again.
+TEST(OskletLsp, DropsADocumentWhoseChangeCannotBeRead) {
+  Client client(server());
+  client.initialize(json::object());
+  open(client, "file:///bad.e", "a\tb\n");
+  client.publication("file:///bad.e");
+  open(client, "file:///good.e", "c\td\n");
+  client.publication("file:///good.e");
+
+  client.send_raw(lsp_client::framed(
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)"
+      R"({"textDocument":{"uri":"file:///bad.e","version":2},)"
+      R"("contentChanges":[{"text":")" "\xff" R"(  x"}]}})"));
+  EXPECT_EQ(error_of(client.receive()), -32700);
+
+  // Changes to both in one burst: the dropped document would come first.
+  auto change = [](const char* uri, int version) {
+    return lsp_client::framed(
+        json({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didChange"},
+              {"params",
+               {{"textDocument", {{"uri", uri}, {"version", version}}},
+                {"contentChanges", {{{"text", "e  f\n"}}}}}}})
+            .dump());
+  };
+  client.send_raw(change("file:///bad.e", 3) + change("file:///good.e", 3));
+  const json next = client.receive();
+  EXPECT_EQ(next["params"]["uri"], "file:///good.e") << next.dump();
+
+  open(client, "file:///bad.e", "g\th\n", 4);
+  const json reopened = client.publication("file:///bad.e");
+  EXPECT_EQ(reopened["version"], 4);
+  EXPECT_EQ(published(reopened).size(), 1u);
+  const subprocess::Result r = client.finish();
+  EXPECT_NE(r.err.find("osklet-lsp: "), std::string::npos);
+}
+
+TEST(OskletLsp, IgnoresARangeOfTheWrongShapeOrBackwards) {
+  const json ranges[] = {
+      {{"start", {{"line", 0}, {"character", 3}}},
+       {"end", {{"line", 0}, {"character", 1}}}},
+      {{"start", {{"line", 1}, {"character", 0}}},
+       {"end", {{"line", 0}, {"character", 9}}}},
+      {{"start", {{"line", -1}, {"character", 0}}},
+       {"end", {{"line", 0}, {"character", 0}}}},
+      {{"start", {{"line", 0}, {"character", 1.5}}},
+       {"end", {{"line", 0}, {"character", 2}}}},
+      {{"start", {{"line", 0}}}, {"end", {{"line", 0}, {"character", 2}}}},
+      {{"start", "0:0"}, {"end", {{"line", 0}, {"character", 2}}}},
+      "whole",
+  };
+  Client client(server());
+  client.initialize(json::object());
+  const std::string uri = "file:///shape.e";
+  open(client, uri, "ab\tc\n");
+  client.publication(uri);
+  int version = 1;
+  for (const json& range : ranges) {
+    ++version;
+    // The bad change is ignored; the good one after it is applied.
+    client.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", uri}, {"version", version}}},
+         {"contentChanges",
+          {{{"range", range}, {"text", "  "}},
+           {{"range",
+             {{"start", {{"line", 1}, {"character", 0}}},
+              {"end", {{"line", 1}, {"character", 0}}}}},
+            {"text", "x"}}}}});
+    const json params = client.publication(uri);
+    EXPECT_EQ(params["version"], version);
+    const std::string text = "ab\tc\n" + std::string(version - 1, 'x');
+    EXPECT_EQ(published(params), lsp_reference::expected(text, Units::utf16))
+        << range.dump();
+  }
+  const subprocess::Result r = client.finish();
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'),
+            static_cast<long>(std::size(ranges)))
+      << r.err;
+}
+
+TEST(OskletLsp, PublishesAnEmptyListForAClosedDocument) {
+  Client client(server());
+  client.initialize(json::object());
+  open(client, "file:///c.e", "a\tb\n");
+  EXPECT_EQ(published(client.publication("file:///c.e")).size(), 1u);
+  client.notify("textDocument/didClose",
+                {{"textDocument", {{"uri", "file:///c.e"}}}});
+  const json params = client.publication("file:///c.e");
+  EXPECT_EQ(params["diagnostics"], json::array());
+  EXPECT_FALSE(params.contains("version"));
+}
+
+// ---- pulled diagnostics ------------------------------------------------
+
+TEST(OskletLsp, AnswersPullsWhenTheClientPulls) {
+  Client client(server());
+  const json result = client.initialize(
+      {{"textDocument", {{"diagnostic", {{"dynamicRegistration", false}}}}}});
+  EXPECT_EQ(result["capabilities"]["diagnosticProvider"],
+            json({{"interFileDependencies", false},
+                  {"workspaceDiagnostics", false}}));
+  const std::string uri = "file:///p.e";
+  open(client, uri, "a\tb\n");
+  auto pull = [&](json previous) {
+    json params = {{"textDocument", {{"uri", uri}}}};
+    if (!previous.is_null())
+      params["previousResultId"] = previous;
+    // No push comes first: the next message is the answer.
+    return client.request("textDocument/diagnostic", params)["result"];
+  };
+  const json first = pull(nullptr);
+  EXPECT_EQ(first["kind"], "full");
+  EXPECT_EQ(lsp_reference::from_json(first["items"]),
+            lsp_reference::expected("a\tb\n", Units::utf16));
+  const json again = pull(first["resultId"]);
+  EXPECT_EQ(again, json({{"kind", "unchanged"},
+                         {"resultId", first["resultId"]}}));
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                 {"contentChanges", {{{"text", "a  b\tc\n"}}}}});
+  const json changed = pull(first["resultId"]);
+  EXPECT_EQ(changed["kind"], "full");
+  EXPECT_NE(changed["resultId"], first["resultId"]);
+  EXPECT_EQ(lsp_reference::from_json(changed["items"]),
+            lsp_reference::expected("a  b\tc\n", Units::utf16));
+  const json closed = client.request(
+      "textDocument/diagnostic",
+      {{"textDocument", {{"uri", "file:///never-opened.e"}}}});
+  EXPECT_EQ(error_of(closed), -32802);
+}
+
+// ---- the client's end --------------------------------------------------
+
+// A client killed outright (as eglot kills its server's client side after
+// shutdown) leaves no server running: its input ends, and so does it.
+TEST(OskletLsp, EndsWhenItsClientIsKilled) {
+  // The server, orphaned, becomes this process's child to wait for.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int pid_pipe[2];
+  ASSERT_EQ(pipe(pid_pipe), 0);
+  const pid_t client = fork();
+  ASSERT_GE(client, 0);
+  if (client == 0) {
+    close(pid_pipe[0]);
+    Client inner(server());
+    inner.initialize(json::object());
+    const pid_t pid = inner.child().pid();
+    if (write(pid_pipe[1], &pid, sizeof pid) != sizeof pid)
+      _exit(3);
+    for (;;)
+      pause();
+  }
+  close(pid_pipe[1]);
+  pid_t server_pid = 0;
+  ASSERT_EQ(read(pid_pipe[0], &server_pid, sizeof server_pid),
+            static_cast<ssize_t>(sizeof server_pid));
+  close(pid_pipe[0]);
+  kill(client, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(client, &status, 0), client);
+  ASSERT_EQ(waitpid(server_pid, &status, 0), server_pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// ---- the command line --------------------------------------------------
+
+TEST(OskletLsp, ShowsItsHelpAndVersionAndRefusesOtherArguments) {
+  const subprocess::Result help = subprocess::run({OSKLET_LSP_PATH, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: osklet-lsp [--stdio]\n", 0), 0u);
+  const subprocess::Result version =
+      subprocess::run({OSKLET_LSP_PATH, "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("osklet-lsp " TOOLS_VERSION "\nCopyright", 0),
+            0u);
+  const subprocess::Result wrong = subprocess::run({OSKLET_LSP_PATH, "-x"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err,
+            "osklet-lsp: unknown argument -x\nSee osklet-lsp --help.\n");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "tests/support/lsp_client.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace lsp_client {
+
+std::string framed(std::string_view body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         std::string(body);
+}
+
+Client::Client(const subprocess::Options& options) : child_(options) {}
+
+void Client::read_available(int timeout_ms) {
+  pollfd p{child_.out(), POLLIN, 0};
+  const int r = ::poll(&p, 1, timeout_ms);
+  if (r < 0 && errno == EINTR)
+    return;
+  if (r <= 0)
+    throw std::runtime_error("no message from the server within a minute");
+  char buffer[65536];
+  const ssize_t n = ::read(child_.out(), buffer, sizeof buffer);
+  if (n <= 0)
+    throw std::runtime_error("the server's output ended; so far: " +
+                             inbox_.substr(0, 300));
+  inbox_.append(buffer, static_cast<std::size_t>(n));
+}
+
+void Client::send_raw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    pollfd p[2] = {{child_.in(), POLLOUT, 0}, {child_.out(), POLLIN, 0}};
+    if (::poll(p, 2, 60000) <= 0)
+      throw std::runtime_error("the server takes no input");
+    if (p[1].revents & POLLIN)
+      read_available(0);
+    if (p[0].revents & (POLLERR | POLLHUP))
+      throw std::runtime_error("the server's input is closed");
+    if (p[0].revents & POLLOUT) {
+      const ssize_t n = ::write(child_.in(), bytes.data(), bytes.size());
+      if (n < 0 && errno != EINTR && errno != EAGAIN)
+        throw std::runtime_error("cannot write to the server");
+      if (n > 0)
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+}
+
+void Client::notify(const std::string& method, json params) {
+  send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+}
+
+int Client::ask(const std::string& method, json params) {
+  const int id = next_id_++;
+  json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+  if (!params.is_null())
+    message["params"] = std::move(params);
+  send(message);
+  return id;
+}
+
+bool Client::take_message(json& message) {
+  const std::size_t end = inbox_.find("\r\n\r\n");
+  if (end == std::string::npos)
+    return false;
+  const std::string header = inbox_.substr(0, end);
+  const std::string key = "Content-Length: ";
+  if (header.rfind(key, 0) != 0 || header.find("\r\n") != std::string::npos)
+    throw std::runtime_error("a header other than Content-Length: " + header);
+  const std::size_t length = std::stoul(header.substr(key.size()));
+  if (inbox_.size() < end + 4 + length)
+    return false;
+  message = json::parse(inbox_.substr(end + 4, length));
+  inbox_.erase(0, end + 4 + length);
+  return true;
+}
+
+json Client::receive() {
+  json message;
+  while (!take_message(message))
+    read_available(60000);
+  return message;
+}
+
+json Client::response(int id, std::vector<json>* skipped) {
+  for (;;) {
+    json message = receive();
+    if (!message.contains("method") && message.value("id", json()) == id)
+      return message;
+    if (skipped == nullptr)
+      throw std::runtime_error("before the response to " +
+                               std::to_string(id) + ": " + message.dump());
+    skipped->push_back(std::move(message));
+  }
+}
+
+json Client::publication(const std::string& uri) {
+  for (;;) {
+    json message = receive();
+    if (message.value("method", "") == "textDocument/publishDiagnostics" &&
+        message["params"]["uri"] == uri)
+      return message["params"];
+  }
+}
+
+json Client::initialize(json capabilities) {
+  json response = request(
+      "initialize",
+      {{"processId", nullptr}, {"rootUri", nullptr},
+       {"capabilities", std::move(capabilities)}});
+  if (!response.contains("result"))
+    throw std::runtime_error("initialize failed: " + response.dump());
+  notify("initialized", json::object());
+  return response["result"];
+}
+
+subprocess::Result Client::finish() {
+  child_.close_in();
+  return child_.finish(inbox_);
+}
+
+}  // namespace lsp_client

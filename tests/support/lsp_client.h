@@ -1,0 +1,60 @@
+// A scripted language client: runs the server as a separate process and
+// speaks the protocol's base layer to it over pipes, for end-to-end tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/subprocess.h"
+
+namespace lsp_client {
+
+using nlohmann::json;
+
+// The framing of one message: its Content-Length header, then the body.
+std::string framed(std::string_view body);
+
+class Client {
+ public:
+  explicit Client(const subprocess::Options& options);
+
+  // Writes bytes to the server, reading what it writes meanwhile so that
+  // neither side can block the other.
+  void send_raw(std::string_view bytes);
+  void send(const json& message) { send_raw(framed(message.dump())); }
+  void notify(const std::string& method, json params);
+  // Sends a request and returns its id.
+  int ask(const std::string& method, json params);
+
+  // The next message from the server; fails the test (throws) when none
+  // comes within a minute or the server's output ends.
+  json receive();
+  // Messages until the response to `id`, which it returns; the others are
+  // appended to `skipped` when it is given, else must be none.
+  json response(int id, std::vector<json>* skipped = nullptr);
+  json request(const std::string& method, json params) {
+    return response(ask(method, std::move(params)));
+  }
+  // Messages until a publishDiagnostics for `uri`; returns its params.
+  json publication(const std::string& uri);
+
+  // initialize with these capabilities, then initialized; the result.
+  json initialize(json capabilities);
+
+  // Closes the server's input and waits for it to end.
+  subprocess::Result finish();
+  subprocess::Child& child() { return child_; }
+
+ private:
+  bool take_message(json& message);
+  void read_available(int timeout_ms);
+
+  subprocess::Child child_;
+  std::string inbox_;
+  std::string seen_out_;
+  int next_id_ = 1;
+};
+
+}  // namespace lsp_client
