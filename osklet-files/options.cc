@@ -5,8 +5,8 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE] [--] "
-    "[PATH...]\n"
+    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE]\n"
+    "                    [--] [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
