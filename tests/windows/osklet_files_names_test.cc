@@ -224,7 +224,12 @@ TEST(WindowsNames, AConsoleShowsEveryName) {
   }
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // Wide enough for the longest line, which the console would wrap.
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 400;
+  ASSERT_LT(expected.find('\n'), std::size_t{400});
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios raw;
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
