@@ -28,7 +28,8 @@ void append_encoded(std::string& uri, std::string_view name) {
   }
 }
 
-bool is_letter(char c) {
+// Only Windows names have drive letters; elsewhere nothing calls it.
+[[maybe_unused]] bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
