@@ -294,13 +294,18 @@ int memory(const char* server_path, long mib) {
   Server server(server_path);
   server.initialize();
   const auto before = memory_of(server.pid());
+  const Clock::time_point sent = Clock::now();
   server.open(uri, text);
-  if (server.publication()["diagnostics"].size() != faults)
+  Clock::time_point got;
+  if (server.publication(&got)["diagnostics"].size() != faults)
     die("the first publish has the wrong number of faults");
+  const double open_ms = milliseconds(got - sent);
   const auto opened = memory_of(server.pid());
+  const Clock::time_point edit_sent = Clock::now();
   server.send(server.edit(uri, 2, static_cast<int>(lines / 2), 3, true));
-  if (server.publication()["version"] != 2)
+  if (server.publication(&got)["version"] != 2)
     die("no publish of the edit");
+  const double edit_ms = milliseconds(got - edit_sent);
   const auto edited = memory_of(server.pid());
   const double doc_kib = static_cast<double>(text.size()) / 1024;
   std::printf("document: %zu lines, %.1f MiB, %zu faults\n", lines,
@@ -314,6 +319,8 @@ int memory(const char* server_path, long mib) {
               edited.first, edited.second, edited.first / doc_kib);
   std::printf("RSS between messages / document: %.2f\n",
               edited.second / doc_kib);
+  std::printf("open to publish %.0f ms, an edit in the middle to its publish "
+              "%.0f ms\n", open_ms, edit_ms);
   return 0;
 }
 
