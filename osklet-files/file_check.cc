@@ -1,5 +1,8 @@
 #include "osklet-files/file_check.h"
 
+#include <new>
+#include <string_view>
+
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
 #include "checker/fault_list.h"
@@ -26,6 +29,9 @@ checker::LineBuffer* LineHolder::get() {
 }
 
 namespace {
+
+constexpr std::string_view kNoMemoryForReport =
+    "out of memory for the report's entries";
 
 // The check for a report: line by line, so that each line's faults come
 // with its text, for their columns and fingerprints. The same lines as
@@ -85,9 +91,16 @@ Failure check_item(const Item& item, LineHolder& holder,
   checker::CheckerState state;
   checker::StreamEnd end;
   if (report != nullptr) {
-    FileReport file(*report, item.name,
-                    item.kind == Item::Kind::standard_input);
-    end = check_for_report(state, input, *line, file, out);
+    // The entries written so far are whole: the report stays well formed.
+    try {
+      FileReport file(*report, item.name,
+                      item.kind == Item::Kind::standard_input);
+      end = check_for_report(state, input, *line, file, out);
+    } catch (const std::bad_alloc&) {
+      failure.kind = Failure::Kind::text;
+      failure.text = kNoMemoryForReport;
+      return failure;
+    }
   } else {
     end = checker::check_stream(state, input, *line, out);
   }

@@ -17,12 +17,12 @@ const std::string_view kUsage =
     "  -j N, --jobs=N       check with N workers (default: one for each\n"
     "                       processor); the output is the same for any N\n"
 #ifdef TOOLS_JSON
-    "  --format=FORMAT      write the diagnostics as FORMAT: gnu (the lines\n"
-    "                       above, the default), sarif (a SARIF 2.1.0 log),\n"
+    "  --format=FORMAT      write the diagnostics as FORMAT: gnu (those\n"
+    "                       lines, the default), sarif (a SARIF 2.1.0 log),\n"
     "                       rdjsonl (one reviewdog diagnostic a line) or\n"
     "                       gitlab (a GitLab Code Quality report)\n"
 #else
-    "  --format=gnu         write the lines above (this build has no other\n"
+    "  --format=gnu         write those lines (this build has no other\n"
     "                       format: sarif, rdjsonl and gitlab need the JSON\n"
     "                       library nlohmann-json3-dev at build time)\n"
 #endif

@@ -1,5 +1,6 @@
 #include "osklet-files/standard_output.h"
 
+#include <new>
 #include <string>
 
 namespace osklet_files {
@@ -14,8 +15,12 @@ void StandardOutput::start() {
 void StandardOutput::gather(std::size_t size) {
   if (interactive_)
     return;
+  try {
+    block_.reserve(size);
+  } catch (const std::bad_alloc&) {
+    return;  // without the memory, each piece goes on as it comes
+  }
   block_size_ = size;
-  block_.reserve(size);
 }
 
 void StandardOutput::write(std::string_view bytes) {
@@ -27,11 +32,17 @@ void StandardOutput::write(std::string_view bytes) {
     pass(bytes);
     return;
   }
-  block_ += bytes;
-  if (block_.size() >= block_size_) {
-    pass(block_);
+  // The block never grows past the room it was given.
+  if (bytes.size() > block_size_ - block_.size()) {
+    if (!block_.empty())
+      pass(block_);
     block_.clear();
+    if (bytes.size() >= block_size_) {
+      pass(bytes);
+      return;
+    }
   }
+  block_ += bytes;
 }
 
 void StandardOutput::flush() {

@@ -30,8 +30,8 @@ class StandardOutput {
   bool interactive() const { return interactive_; }
 
   void write(std::string_view bytes);
-  // Gathers what is written into blocks of `size` bytes or more before
-  // it goes on: for a report, read when it is whole, where a system call
+  // Gathers what is written into blocks of up to `size` bytes before it
+  // goes on: for a report, read when it is whole, where a system call
   // for each piece costs more than the checks (a report is several times
   // as long as the lines). Not on a character device, which gets every
   // piece at once.

@@ -28,18 +28,16 @@ void append_encoded(std::string& uri, std::string_view name) {
   }
 }
 
-// Only Windows names have drive letters; elsewhere nothing calls it.
-[[maybe_unused]] bool is_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The part of the name after "file://": an absolute path keeps its leading
 // separator, a Windows drive gets one ("/C%3A/src"), a UNC name "\\host\"
 // gives its host. False for a relative name.
 bool absolute_path(std::string_view name, std::string_view& path,
                    std::string_view& host) {
   if constexpr (kSeparator == '\\') {
-    if (name.size() >= 3 && is_letter(name[0]) && name[1] == ':' &&
+    const char drive = name.empty() ? '\0' : name[0];
+    const bool letter =
+        (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    if (name.size() >= 3 && letter && name[1] == ':' &&
         is_separator(name[2])) {
       path = name;
       return true;

@@ -36,7 +36,7 @@ files=$build/osklet-files/osklet-files
 report=$("$files" --format=sarif "$source_dir/samples" 2>&1)
 [ $? -eq 2 ] && grep -qF "made without the JSON library (nlohmann-json3-dev)" \
   <<< "$report" || fail "osklet-files without JSON: --format=sarif gave: $report"
-"$files" --help | grep -qF -- "--format=gnu         write the lines above" ||
+"$files" --help | grep -qF -- "--format=gnu         write those lines" ||
   fail "osklet-files without JSON: --help does not say it has gnu alone"
 # bench/corpus is part of a full build, not of the demo.
 [ ! -e "$build/bench/corpus" ] || fail "make demo built more than it shows"

@@ -60,10 +60,13 @@ def main():
             check_tree(tool, root, rng)
         finally:
             shutil.rmtree(root)
-    # A report that cannot be written ends the run as the lines do.
+    # A report that cannot be written ends the run as the lines do. (In one
+    # thread: ThreadSanitizer takes workers that ended unjoined before the
+    # process for leaks.)
     for form in ("sarif", "rdjsonl", "gitlab"):
         with open("/dev/full", "wb") as full:
-            p = subprocess.run([tool, "--format=" + form, "-"], input=b"a  b",
+            p = subprocess.run([tool, "-j", "1", "--format=" + form, "-"],
+                               input=b"a  b",
                                stdout=full, stderr=subprocess.PIPE)
         assert (p.stderr, p.returncode) == (
             b"osklet-files: write error: No space left on device\n", 2), p
