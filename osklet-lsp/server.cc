@@ -8,6 +8,7 @@
 #include "checker/layout_rules.h"
 #include "osklet-lsp/json_mend.h"
 #include "osklet-lsp/layout_diagnostics.h"
+#include "osklet-lsp/moving_parse.h"
 
 namespace osklet_lsp {
 
@@ -149,11 +150,10 @@ void Server::fail(const json& id, int code, std::string_view message) {
 
 void Server::take(std::string& body) {
   mend_surrogates(body);
-  json message;
-  try {
-    message = json::parse(body);
-  } catch (const json::parse_error& e) {
-    log({"a message that is not JSON: ", e.what()});
+  std::string error;
+  json message = parse_moving(body, error);
+  if (message.is_discarded()) {
+    log({"a message that is not JSON: ", error});
     fail(nullptr, kParseError, "Parse error");
     drop_unreadable(body);
     return;
