@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include <cstring>
-
+#include "common/long_path.h"
+#include "common/wtf8.h"
 #include "osklet-files/directory.h"
 
 namespace osklet_files {
@@ -21,7 +21,10 @@ EntryKind kind_of_attributes(DWORD attributes) {
 }  // namespace
 
 int kind_of(const std::string& path, EntryKind& kind) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  std::wstring wide;
+  if (const unsigned long error = paths::wide_long_form(path, wide))
+    return static_cast<int>(error);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return static_cast<int>(GetLastError());
   // A path named on its own is followed, link or not.
@@ -31,12 +34,18 @@ int kind_of(const std::string& path, EntryKind& kind) {
 }
 
 int list_directory(const std::string& path, std::vector<Entry>& entries) {
-  std::string pattern = path;
-  if (!pattern.empty() && !is_separator(pattern.back()))
-    pattern += kSeparator;
-  pattern += '*';
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data,
+  // The long form lists a folder at any depth, and gives every name as it
+  // is, in UTF-16: each is kept in WTF-8, so that it opens again.
+  std::wstring pattern;
+  if (const unsigned long error = paths::wide_long_form(path, pattern))
+    return static_cast<int>(error);
+  if (pattern.back() != L'\\')
+    pattern += L'\\';
+  pattern += L'*';
+  if (pattern.size() > paths::kMostUnits)
+    return static_cast<int>(paths::kPathTooLong);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
@@ -45,11 +54,14 @@ int list_directory(const std::string& path, std::vector<Entry>& entries) {
   }
   int error = 0;
   do {
-    const char* name = data.cFileName;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..")
       continue;
-    entries.push_back({name, kind_of_attributes(data.dwFileAttributes)});
-  } while (FindNextFileA(find, &data));
+    Entry entry;
+    unicode::append_wtf8(name, entry.name);
+    entry.kind = kind_of_attributes(data.dwFileAttributes);
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find, &data));
   const DWORD last = GetLastError();
   if (last != ERROR_NO_MORE_FILES)
     error = static_cast<int>(last);

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/long_path.h"
 
 namespace osklet_files {
 
@@ -13,9 +16,14 @@ namespace osklet_files {
 #if defined(_WIN32)
 inline constexpr char kSeparator = '\\';
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
+// "D:" is that drive's current folder, whose names are "D:name".
+inline bool is_bare_drive(std::string_view path) {
+  return paths::is_bare_drive(path);
+}
 #else
 inline constexpr char kSeparator = '/';
 inline bool is_separator(char c) { return c == '/'; }
+inline bool is_bare_drive(std::string_view) { return false; }
 #endif
 
 enum class EntryKind { directory, regular, other };

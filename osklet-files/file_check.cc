@@ -13,6 +13,19 @@
 
 namespace osklet_files {
 
+namespace {
+
+// A byte-order mark of UTF-16, little- or big-endian: such a text checked
+// as bytes would have a fault at every other column.
+bool begins_as_utf16(checker::InputStream& input) {
+  while (input.available().size() < 2 && input.refill()) {
+  }
+  const std::string_view head = input.available().substr(0, 2);
+  return head == "\xFF\xFE" || head == "\xFE\xFF";
+}
+
+}  // namespace
+
 checker::LineBuffer* LineHolder::get() {
   if (line_.has_value() &&
       (line_->failure() != checker::LineBuffer::Failure::none ||
@@ -88,6 +101,11 @@ Failure check_item(const Item& item, LineHolder& holder,
   }
   // A terminal is read by its rules, as osklet reads one.
   checker::InputStream input(file.is_character_device(), file.source());
+  if (begins_as_utf16(input)) {
+    failure.kind = Failure::Kind::text;
+    failure.text = kUtf16Text;
+    return failure;
+  }
   checker::CheckerState state;
   checker::StreamEnd end;
   if (report != nullptr) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
@@ -27,9 +28,13 @@ class LineHolder {
   std::optional<checker::LineBuffer> line_;
 };
 
+inline constexpr std::string_view kUtf16Text =
+    "UTF-16 text, which is not checked (save it as UTF-8)";
+
 // Checks `item` (a file or standard input) from its first line to its
 // end, writing its diagnostic lines to `out`, or with `report` the
-// report's entries; how the check ended.
+// report's entries; how the check ended. A text that begins with a UTF-16
+// byte-order mark is not checked but told as kUtf16Text.
 Failure check_item(const Item& item, LineHolder& line,
                    checker::DiagnosticOutput& out,
                    const Report* report = nullptr);

@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
+
+#include "common/long_path.h"
 
 #include "osklet-files/file_source.h"
 
@@ -33,11 +36,16 @@ FileSource::~FileSource() {
 }
 
 int FileSource::open(const std::string& path, bool walked) {
+  // The long form opens a path of any length, and "aux.e" or "con.e" as
+  // the files they are.
+  std::wstring wide;
+  if (const unsigned long error = paths::wide_long_form(path, wide))
+    return static_cast<int>(error);
   // A reparse point met in a walk is opened as itself, and then is not a
   // file to read.
   const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN |
                       (walked ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  handle_ = CreateFileA(path.c_str(), GENERIC_READ,
+  handle_ = CreateFileW(wide.c_str(), GENERIC_READ,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE)

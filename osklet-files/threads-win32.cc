@@ -55,7 +55,8 @@ void run_on_threads(int count, void (*work)(void*), void* context) {
   Work w{work, context};
   std::vector<HANDLE> threads;
   for (int i = 1; i < count; ++i) {
-    HANDLE thread = CreateThread(nullptr, 0, start, &w, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, kWorkerStackSize, start, &w,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr)
       break;
     threads.push_back(thread);

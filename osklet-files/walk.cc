@@ -29,7 +29,7 @@ Item failed(std::string name, int error) {
 
 std::string join(std::string_view directory, std::string_view name) {
   std::string path(directory);
-  if (!path.empty() && !is_separator(path.back()))
+  if (!path.empty() && !is_separator(path.back()) && !is_bare_drive(path))
     path += kSeparator;
   path += name;
   return path;

@@ -58,7 +58,7 @@ render vantrel
 
 expect_lines osklet < <("$osklet" x)
 expect_phrases osklet < <(printf 'a\tb  c\n' | "$osklet" | cut -d: -f4-)
-expect_lines osklet-files < <("$osklet_files" --help | sed -n "1,2s/^ *//p")
+expect_lines osklet-files < <("$osklet_files" --help | sed -n "1,3s/^ *//p")
 expect_lines osklet-files < <("$osklet_files" -x 2>&1 | sed -n 2p)
 expect_phrases osklet-files < <(printf '%s\0' - | "$osklet_files" --files0-from=- 2>&1 | cut -d: -f3- | sed 's/^ //')
 expect_lines vantrel < <("$vantrel")
