@@ -7,7 +7,9 @@
 //         with the quoting a caller would use; splitting that line must
 //         give them back exactly.
 // With bit 1 of the first byte set, the same for a line of UTF-16 units,
-// two bytes of the rest a unit, and no lead bytes.
+// two bytes of the rest a unit, and no lead bytes; each argument split
+// from such a line must also come back unchanged from WTF-8, as the frame
+// keeps it. And any bytes must reach a console alike, cut anywhere.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/wtf8.h"
 
 namespace {
 
@@ -57,7 +60,34 @@ std::vector<std::basic_string_view<Unit>> split(
     bytes += v.size();
   }
   require(bytes <= line.size(), "more bytes than the line");
+  if constexpr (sizeof(Unit) == 2) {
+    for (std::basic_string_view<Unit> v : views) {
+      std::string wtf8;
+      unicode::append_wtf8(v, wtf8);
+      std::u16string back;
+      require(unicode::append_utf16(wtf8, back), "WTF-8 refused");
+      require(back == v, "WTF-8 round trip");
+      require(unicode::utf16_length(wtf8) == v.size(), "UTF-16 length");
+    }
+  }
   return views;
+}
+
+// A console gets the same units whether the bytes come whole or cut.
+// (And while the bytes are at hand: how a message shows them.)
+void decode_cut(std::string_view bytes, std::size_t cut) {
+  cut = bytes.empty() ? 0 : cut % (bytes.size() + 1);
+  std::u16string whole;
+  std::u16string pieces;
+  unicode::PieceDecoder().decode(bytes, whole);
+  unicode::PieceDecoder decoder;
+  decoder.decode(bytes.substr(0, cut), pieces);
+  decoder.decode(bytes.substr(cut), pieces);
+  require(whole == pieces, "a console's units depend on the cut");
+  // What a message shows of a name is UTF-8, and UTF-8 shows as it is.
+  const std::string shown = unicode::escape_non_utf8(bytes);
+  require(unicode::is_utf8(shown), "escaping left bytes that are not UTF-8");
+  require(!unicode::is_utf8(bytes) || shown == bytes, "escaping changed UTF-8");
 }
 
 // Quotes one argument so that the splitting rules give it back: in double
@@ -127,8 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   const bool round_trip = (data[0] & 1) != 0;
   if ((data[0] & 2) == 0) {
-    test(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2),
-         data[1], round_trip);
+    const std::string_view rest(reinterpret_cast<const char*>(data + 2),
+                                size - 2);
+    test(rest, data[1], round_trip);
+    decode_cut(rest, data[1]);
     return 0;
   }
   std::u16string units;
