@@ -224,7 +224,12 @@ TEST(WindowsNames, AConsoleShowsEveryName) {
   }
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // Wide enough for any test folder's path: a console wraps its lines at
+  // the terminal's width (80 columns where it has none).
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 2000;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios raw;
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
