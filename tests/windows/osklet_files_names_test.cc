@@ -224,11 +224,11 @@ TEST(WindowsNames, AConsoleShowsEveryName) {
   }
   int master = -1;
   int slave = -1;
-  // Wide enough for any test folder's path: a console wraps its lines at
-  // the terminal's width (80 columns where it has none).
+  // Wide enough for the longest line, which the console would wrap.
   winsize size{};
   size.ws_row = 50;
-  size.ws_col = 2000;
+  size.ws_col = 400;
+  ASSERT_LT(expected.find('\n'), std::size_t{400});
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios raw;
   tcgetattr(slave, &raw);
