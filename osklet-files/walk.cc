@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/wtf8.h"
+#include "osklet-files/wildcard.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace osklet_files {
 
 namespace {
@@ -76,7 +83,12 @@ bool Walk::next(Item& item) {
         return false;
       case Path::failed:
         return true;
+      case Path::pattern:
+        if (expand(path, item))
+          return true;
+        break;
       case Path::path:
+      case Path::match:
         if (start_path(std::move(path), item))
           return true;
         break;
@@ -85,15 +97,26 @@ bool Walk::next(Item& item) {
 }
 
 Walk::Path Walk::next_path(std::string& path, Item& item) {
+  if (next_match_ < matches_.size()) {
+    path = std::move(matches_[next_match_++]);
+    return Path::match;
+  }
   if (list_ == nullptr) {
     if (next_argument_ == paths_.size())
       return Path::end;
     path = paths_[next_argument_++];
-    return Path::path;
+    return kExpandsWildcards && has_wildcard(path) ? Path::pattern
+                                                   : Path::path;
   }
   switch (list_->next(path)) {
     case NameList::Next::name:
       return Path::path;
+    case NameList::Next::not_utf8:
+      item = Item();
+      item.kind = Item::Kind::failed;
+      item.name = unicode::escape_non_utf8(path);
+      item.reason = kNotUtf8;
+      return Path::failed;
     case NameList::Next::end:
       return Path::end;
     case NameList::Next::error:
@@ -127,6 +150,32 @@ bool Walk::start_path(std::string path, Item& item) {
   item = Item();
   item.name = std::move(path);
   return true;
+}
+
+// A PATH with a wildcard in its last name that names no file: its matches
+// become the next PATHs. True when there is none, or they cannot be had:
+// then `item` tells.
+bool Walk::expand(const std::string& pattern, Item& item) {
+#if defined(_WIN32)
+  if (names_a_file(pattern))
+    return start_path(pattern, item);
+  std::vector<std::string> names;
+  const int error = matching_names(pattern, names);
+  matches_ = expansion(pattern, std::move(names));
+  next_match_ = 0;
+  if (!matches_.empty())
+    return false;
+  item = Item();
+  item.kind = Item::Kind::failed;
+  item.name = pattern;
+  if (error == 0 || error == ERROR_FILE_NOT_FOUND)
+    item.reason = kNoMatch;
+  else
+    item.error = error;
+  return true;
+#else
+  return start_path(pattern, item);
+#endif
 }
 
 // Puts the wanted entries of a directory on the stack, sorted. True when

@@ -30,6 +30,7 @@ struct Item {
 
 inline constexpr std::string_view kListOnStandardInput =
     "standard input is the list of names";
+inline constexpr std::string_view kNoMatch = "no file or folder matches it";
 
 // A walk's name for an entry of the directory shown as `directory`: the
 // two joined by the separator, unless `directory` ends in one or is empty
@@ -49,9 +50,12 @@ class Walk {
   bool next(Item& item);
 
  private:
-  enum class Path { path, failed, end };
+  // A PATH, one with a wildcard to expand, one of its matches, a list's
+  // name that failed, or none left.
+  enum class Path { path, pattern, match, failed, end };
   Path next_path(std::string& path, Item& item);
   bool start_path(std::string path, Item& item);
+  bool expand(const std::string& pattern, Item& item);
   bool enter(std::string path, Item& item);
 
   struct Level {
@@ -63,6 +67,9 @@ class Walk {
 
   std::span<const std::string_view> paths_;
   std::size_t next_argument_ = 0;
+  // The PATHs a wildcard gave, still to start.
+  std::vector<std::string> matches_;
+  std::size_t next_match_ = 0;
   bool current_directory_ = false;  // still to walk, for no PATH
   NameList* list_ = nullptr;
   std::string_view list_name_;

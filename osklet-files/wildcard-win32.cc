@@ -6,6 +6,12 @@
 
 namespace osklet_files {
 
+bool names_a_file(const std::string& path) {
+  std::wstring wide;
+  return paths::wide_long_form(path, wide) == 0 &&
+         GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 int matching_names(const std::string& path, std::vector<std::string>& names) {
   // The long form, so that a pattern in a deep folder is found too; the
   // system matches the last name as cmd's own commands do.

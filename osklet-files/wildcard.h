@@ -22,11 +22,21 @@ bool has_wildcard(std::string_view path);
 std::vector<std::string> expansion(std::string_view path,
                                    std::vector<std::string> names);
 
+// Where the walk expands them: the command lines of POSIX come expanded by
+// the shell.
 #if defined(_WIN32)
+inline constexpr bool kExpandsWildcards = true;
+
+// Whether `path` names a file or folder, a wildcard's characters taken as
+// they are.
+bool names_a_file(const std::string& path);
+
 // The names in the folder of `path` that its last name matches, in no
 // particular order: 0, or the platform's error code (ERROR_FILE_NOT_FOUND
 // when there is none).
 int matching_names(const std::string& path, std::vector<std::string>& names);
+#else
+inline constexpr bool kExpandsWildcards = false;
 #endif
 
 }  // namespace osklet_files

@@ -6,6 +6,7 @@
 // the same tree, with '\' for '/' and CR LF.
 
 #include <fcntl.h>
+#include <glob.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -134,7 +135,8 @@ TEST(WindowsNames, EveryFileIsCheckedByItsOwnName) {
 }
 
 // A list as git writes it, in UTF-8, from a file with a name of its own
-// in another script.
+// in another script; a name that is not UTF-8 is told, its bytes shown,
+// and the run goes on.
 TEST(WindowsNames, TheSameNamesThroughAUtf8List) {
   const NamesTree names;
   std::string list;
@@ -142,6 +144,9 @@ TEST(WindowsNames, TheSameNamesThroughAUtf8List) {
   for (const std::string& file : names.files()) {
     paths.push_back(names.tree().at(file));
     list += windows_path(paths.back()) + '\0';
+    // A name in another code page, which no file can have here.
+    if (paths.size() == 2)
+      list += std::string("caf\xE9.e") + '\0';
   }
   const Result linux = run_linux(paths);
   ASSERT_EQ(lines_of(linux.out), names.checked());
@@ -150,8 +155,55 @@ TEST(WindowsNames, TheSameNamesThroughAUtf8List) {
       {"--files0-from=" + windows_path(names.tree().at(
                               "\u0441\u043F\u0438\u0441\u043E\u043A"))});
   EXPECT_EQ(r.out, as_on_windows(linux.out, names.tree().root()));
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, crlf("osklet-files: caf\\xE9.e: not UTF-8, as every name "
+                        "in the list must be\n"));
+  EXPECT_EQ(r.status, 2);
+}
+
+// cmd leaves wildcards to the program: a PATH whose last name has * or ?
+// and that names no file gives the matches in byte order of their names,
+// as the shell gives the Linux build its PATHs, a folder walked; no match
+// is an error that names the pattern, and the run goes on.
+TEST(WindowsNames, WildcardsInTheLastNameAreExpanded) {
+  const NamesTree names;
+  const std::string root = names.tree().root();
+  // What a POSIX shell makes of the patterns: glob(3) sorts by strcmp in
+  // this process's C locale, which is byte order. There a ? is one byte,
+  // where Windows takes one character: that pattern's matches are listed.
+  auto shell = [&](const std::string& pattern) {
+    if (pattern == "?mega.e")
+      return std::vector<std::string>{root + "/Omega.e",
+                                      root + "/\u03A9mega.e"};
+    glob_t found;
+    std::vector<std::string> paths;
+    if (glob((root + "/" + pattern).c_str(), 0, nullptr, &found) == 0)
+      paths.assign(found.gl_pathv, found.gl_pathv + found.gl_pathc);
+    globfree(&found);
+    return paths;
+  };
+  for (const std::string pattern : {"*.e", "?mega.e", "*", "\u65E5*"}) {
+    const std::vector<std::string> paths = shell(pattern);
+    ASSERT_FALSE(paths.empty()) << pattern;
+    const Result linux = run_linux(paths);
+    const Result r = run_windows({names.root() + "\\" + pattern});
+    EXPECT_EQ(r.out, as_on_windows(linux.out, root)) << pattern;
+    EXPECT_EQ(r.err, as_on_windows(linux.err, root)) << pattern;
+    EXPECT_EQ(r.status, linux.status) << pattern;
+  }
+  const std::string none = names.root() + "\\*.x";
+  const std::string first = windows_path(names.tree().at(names.files()[0]));
+  Result r = run_windows({none, first});
+  EXPECT_EQ(r.out, crlf(first + ":2:3:double spaces\n"));
+  EXPECT_EQ(r.err, crlf("osklet-files: " + none +
+                        ": no file or folder matches it\n"));
+  EXPECT_EQ(r.status, 2);
+  // A wildcard before the last name is a name like any other.
+  r = run_windows({names.root() + "\\*\\kl.e"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("osklet-files: " + names.root() + "\\*\\kl.e: ", 0),
+            0u)
+      << r.err;
+  EXPECT_EQ(r.status, 2);
 }
 
 // A path that even the long form cannot hold is told, and the run goes on.
