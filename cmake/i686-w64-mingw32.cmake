@@ -10,3 +10,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 # 64 bytes at a time instead of 8.
 set(CMAKE_C_FLAGS_INIT "-msse2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2")
+
+# Room for 4 GiB of addresses where the system has it (a 32-bit program on
+# 64-bit Windows, or under Wine) instead of 2: the code keeps no pointer in
+# a signed integer.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--large-address-aware")

@@ -4,20 +4,26 @@ namespace frame {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+template <class Unit>
+bool is_blank(Unit c) {
+  return c == Unit(' ') || c == Unit('\t');
+}
 
-// Reads the line once, copying the bytes that belong to the arguments.
+// Reads the line once, copying the units that belong to the arguments.
+template <class Unit, class IsLead>
 class Splitter {
  public:
-  Splitter(std::string_view line, IsLeadByte is_lead, char* text)
+  using View = std::basic_string_view<Unit>;
+
+  Splitter(View line, IsLead is_lead, Unit* text)
       : at_(line.data()), end_(line.data() + line.size()),
         is_lead_(is_lead), out_(text) {}
 
-  std::string_view program_name() {
-    char* const start = out_;
-    if (at_ < end_ && *at_ == '"') {
+  View program_name() {
+    Unit* const start = out_;
+    if (at_ < end_ && *at_ == kQuote) {
       ++at_;
-      while (at_ < end_ && *at_ != '"')
+      while (at_ < end_ && *at_ != kQuote)
         copy_character();
       if (at_ < end_)
         ++at_;  // the closing quote
@@ -29,22 +35,22 @@ class Splitter {
   }
 
   // False once only blanks are left.
-  bool next_argument(std::string_view& argument) {
+  bool next_argument(View& argument) {
     while (at_ < end_ && is_blank(*at_))
       ++at_;
     if (at_ == end_)
       return false;
-    char* const start = out_;
+    Unit* const start = out_;
     bool quoting = false;
     while (at_ < end_ && (quoting || !is_blank(*at_))) {
-      if (*at_ == '\\') {
+      if (*at_ == kBackslash) {
         if (backslashes())
           continue;  // a literal quote, or no quote after them
       }
-      if (*at_ == '"') {
+      if (*at_ == kQuote) {
         ++at_;
-        if (quoting && at_ < end_ && *at_ == '"') {
-          *out_++ = '"';
+        if (quoting && at_ < end_ && *at_ == kQuote) {
+          *out_++ = kQuote;
           ++at_;
           quoting = false;
         } else {
@@ -59,9 +65,12 @@ class Splitter {
   }
 
  private:
-  // One character: a byte, or a lead byte and the byte after it.
+  static constexpr Unit kQuote = Unit('"');
+  static constexpr Unit kBackslash = Unit('\\');
+
+  // One character: a unit, or a lead byte and the byte after it.
   void copy_character() {
-    const bool pair = is_lead_(static_cast<unsigned char>(*at_));
+    const bool pair = is_lead_(*at_);
     *out_++ = *at_++;
     if (pair && at_ < end_)
       *out_++ = *at_++;
@@ -70,44 +79,73 @@ class Splitter {
   // Copies a run of backslashes. True when it is done with them; false when
   // a double quote follows that keeps its meaning as a quote.
   bool backslashes() {
-    const char* const run = at_;
-    while (at_ < end_ && *at_ == '\\')
+    const Unit* const run = at_;
+    while (at_ < end_ && *at_ == kBackslash)
       ++at_;
     std::size_t count = static_cast<std::size_t>(at_ - run);
-    if (at_ == end_ || *at_ != '"') {
+    if (at_ == end_ || *at_ != kQuote) {
       put_backslashes(count);
       return true;
     }
     put_backslashes(count / 2);
     if (count % 2 == 0)
       return false;
-    *out_++ = '"';
+    *out_++ = kQuote;
     ++at_;
     return true;
   }
 
   void put_backslashes(std::size_t count) {
     for (; count > 0; --count)
-      *out_++ = '\\';
+      *out_++ = kBackslash;
   }
 
-  const char* at_;
-  const char* const end_;
-  const IsLeadByte is_lead_;
-  char* out_;
+  const Unit* at_;
+  const Unit* const end_;
+  const IsLead is_lead_;
+  Unit* out_;
 };
+
+template <class Unit, class IsLead>
+std::size_t split(std::basic_string_view<Unit> line, IsLead is_lead,
+                  Unit* text, std::basic_string_view<Unit>* arguments) {
+  Splitter<Unit, IsLead> splitter(line, is_lead, text);
+  std::size_t count = 0;
+  arguments[count++] = splitter.program_name();
+  std::basic_string_view<Unit> argument;
+  while (splitter.next_argument(argument))
+    arguments[count++] = argument;
+  return count;
+}
+
+// UTF-16 has no lead units that take the next one unexamined.
+template <class Unit>
+bool no_lead_units(Unit) {
+  return false;
+}
 
 }  // namespace
 
 std::size_t split_command_line(std::string_view line, IsLeadByte is_lead,
                                char* text, std::string_view* arguments) {
-  Splitter splitter(line, is_lead, text);
-  std::size_t count = 0;
-  arguments[count++] = splitter.program_name();
-  std::string_view argument;
-  while (splitter.next_argument(argument))
-    arguments[count++] = argument;
-  return count;
+  return split(line,
+               [is_lead](char c) {
+                 return is_lead(static_cast<unsigned char>(c));
+               },
+               text, arguments);
 }
+
+template <class Unit>
+std::size_t split_command_line(std::basic_string_view<Unit> line, Unit* text,
+                               std::basic_string_view<Unit>* arguments) {
+  return split(line, no_lead_units<Unit>, text, arguments);
+}
+
+template std::size_t split_command_line(std::u16string_view, char16_t*,
+                                        std::u16string_view*);
+#if defined(_WIN32)
+template std::size_t split_command_line(std::wstring_view, wchar_t*,
+                                        std::wstring_view*);
+#endif
 
 }  // namespace frame

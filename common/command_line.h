@@ -1,5 +1,7 @@
 // Splitting a Windows command line, which arrives as one string, into the
-// program name and the arguments.
+// program name and the arguments. The same rules serve the narrow line of
+// the ANSI code page (bytes, some of which begin a double-byte character)
+// and the wide line of UTF-16 code units.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +29,13 @@ inline bool no_lead_bytes(unsigned char) { return false; }
 // `text`. Returns their number, at least 1 (the program name).
 std::size_t split_command_line(std::string_view line, IsLeadByte is_lead,
                                char* text, std::string_view* arguments);
+
+// The same for a line of UTF-16 code units (char16_t, or wchar_t where it
+// has 16 bits), with the same room. A unit is never the first of a pair
+// in the sense above: the halves of a surrogate pair are never a quote, a
+// backslash or a blank, so they are copied like any other unit.
+template <class Unit>
+std::size_t split_command_line(std::basic_string_view<Unit> line, Unit* text,
+                               std::basic_string_view<Unit>* arguments);
 
 }  // namespace frame

@@ -20,6 +20,24 @@ Split split(std::string_view line,
   return Split(views.get(), views.get() + count);
 }
 
+// Each byte as the UTF-16 unit of the same value.
+std::u16string widened(std::string_view bytes) {
+  std::u16string units;
+  for (unsigned char c : bytes)
+    units += static_cast<char16_t>(c);
+  return units;
+}
+
+using WideSplit = std::vector<std::u16string>;
+
+WideSplit split_wide(std::u16string_view line) {
+  auto text = std::make_unique<char16_t[]>(line.size());
+  auto views = std::make_unique<std::u16string_view[]>(line.size() + 1);
+  const std::size_t count =
+      frame::split_command_line(line, text.get(), views.get());
+  return WideSplit(views.get(), views.get() + count);
+}
+
 // The lead bytes of a Japanese double-byte code page.
 bool shift_jis_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
@@ -30,10 +48,20 @@ struct Case {
   Split expected;
 };
 
+// Without lead bytes, each case holds for the wide line too, unit for
+// byte: the rules are the same.
 void expect_splits(const std::vector<Case>& cases,
                    frame::IsLeadByte is_lead = frame::no_lead_bytes) {
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(split(c.line, is_lead), c.expected) << "line: " << c.line;
+    if (is_lead != frame::no_lead_bytes)
+      continue;
+    WideSplit expected;
+    for (const std::string& argument : c.expected)
+      expected.push_back(widened(argument));
+    EXPECT_TRUE(split_wide(widened(c.line)) == expected)
+        << "wide line: " << c.line;
+  }
 }
 
 TEST(CommandLine, ProgramNameWithOrWithoutQuotes) {
@@ -128,6 +156,26 @@ TEST(CommandLine, ALeadByteTakesTheNextByteUnexamined) {
       shift_jis_lead);
   // Without lead bytes the same line splits by the plain rules.
   EXPECT_EQ(split("p \x81\\\" b\" c"), (Split{"p", "\x81\"", "b c"}));
+}
+
+// Units above 0xFF whose low byte is a quote, a backslash, a space or a
+// tab are none of them, and the halves of a surrogate pair are copied like
+// any other unit.
+TEST(CommandLine, WideUnitsAreComparedWhole) {
+  EXPECT_TRUE(split_wide(u"p \u0122a\u0120b\u015C\u0122 \u0109x") ==
+              (WideSplit{u"p", u"\u0122a\u0120b\u015C\u0122", u"\u0109x"}));
+  EXPECT_TRUE(split_wide(u"\"C:\\\u03A9\\p.exe\" \U0001F600.e "
+                         u"\"\u0416 \U0001F600\"") ==
+              (WideSplit{u"C:\\\u03A9\\p.exe", u"\U0001F600.e",
+                         u"\u0416 \U0001F600"}));
+  // An unpaired surrogate is a unit like another.
+  const std::u16string lone = {u'p', u' ', char16_t(0xD800), u'\\', u'"',
+                               u' ', char16_t(0xDC00)};
+  EXPECT_TRUE(split_wide(lone) ==
+              (WideSplit{u"p", {char16_t(0xD800), u'"'}, {char16_t(0xDC00)}}));
+  // No unit takes the next one with it, as a lead byte does.
+  EXPECT_TRUE(split_wide(u"p \u0081\\\" b\" c") ==
+              (WideSplit{u"p", u"\u0081\"", u"b c"}));
 }
 
 TEST(CommandLine, NoWildcardExpansion) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "common/descriptor_io.h"
 
@@ -36,6 +37,34 @@ DWORD write_all(HANDLE handle, const char* data, std::size_t size) {
       return ERROR_WRITE_FAULT;
     data += written;
     size -= written;
+  }
+  return 0;
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+DWORD write_console(HANDLE handle, const char* data, std::size_t size,
+                    unicode::PieceDecoder& decoder) {
+  // Pieces of a block at most, so that a long text is never held twice.
+  while (size > 0) {
+    const std::size_t take = std::min<std::size_t>(size, kMostPerWrite);
+    std::wstring units;
+    decoder.decode(std::string_view(data, take), units);
+    data += take;
+    size -= take;
+    for (std::size_t at = 0; at < units.size();) {
+      DWORD written = 0;
+      const DWORD count = static_cast<DWORD>(units.size() - at);
+      if (!WriteConsoleW(handle, units.data() + at, count, &written,
+                         nullptr))
+        return GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+      if (written == 0)
+        return ERROR_WRITE_FAULT;
+      at += written;
+    }
   }
   return 0;
 }

@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "common/wtf8.h"
 #endif
 
 namespace frame::io {
@@ -31,6 +33,16 @@ ClosedStreams reserve_standard_streams();
 // Writes all of it, in pieces a console takes; 0, or the error of the
 // write that failed, whose bytes and the rest's are lost.
 DWORD write_all(HANDLE handle, const char* data, std::size_t size);
+
+// A console, which takes text in UTF-16 whatever its code page, rather
+// than a file, a pipe or another device, which take bytes.
+bool is_console(HANDLE handle);
+
+// Writes WTF-8 text to a console as UTF-16, so that it shows every
+// character; `decoder` keeps a character cut between two calls. 0, or the
+// error of the write that failed.
+DWORD write_console(HANDLE handle, const char* data, std::size_t size,
+                    unicode::PieceDecoder& decoder);
 
 #else
 

@@ -171,6 +171,10 @@ OutputRoom::Span OutputRoom::write_after(char* end, std::string_view piece) {
   return {at, at != nullptr ? output.limit() : nullptr};
 }
 
+std::span<const std::string_view> utf8_arguments(int argc, char** argv) {
+  return arguments(argc, argv);
+}
+
 ReadResult read_input(char* into, std::size_t capacity) {
   return io::read_some(STDIN_FILENO, into, capacity);
 }

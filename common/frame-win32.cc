@@ -27,12 +27,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/descriptor_io.h"
+#include "common/long_path.h"
 #include "common/frame.h"
 #include "common/notice.h"
 #include "common/output_buffer.h"
+#include "common/wtf8.h"
 
 namespace frame {
 
@@ -123,7 +128,8 @@ bool is_character_device(HANDLE handle) {
   return GetFileType(handle) == FILE_TYPE_CHAR;
 }
 
-// The line on standard error, with the CR LF of text mode.
+// The line on standard error, with the CR LF of text mode; a console gets
+// it as UTF-16, since the texts of error_text() are UTF-8.
 void write_error_line(std::initializer_list<std::string_view> pieces) {
   char line[512];
   std::size_t n = 0;
@@ -134,6 +140,11 @@ void write_error_line(std::initializer_list<std::string_view> pieces) {
   }
   line[n++] = '\r';
   line[n++] = '\n';
+  if (io::is_console(error_handle)) {
+    unicode::PieceDecoder decoder;
+    io::write_console(error_handle, line, n, decoder);
+    return;
+  }
   io::write_all(error_handle, line, n);
 }
 
@@ -163,6 +174,22 @@ std::string_view module_path() {
     if (n < size || size >= 32768)
       return {path, std::min(n, size)};
     std::free(path);
+  }
+}
+
+// The module's path in WTF-8, for a wide command line that is empty.
+std::string module_path_utf8() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(path.size());
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), size);
+    if (n < size || size >= 32768) {
+      std::string out;
+      unicode::append_wtf8(std::wstring_view(path.data(), std::min(n, size)),
+                           out);
+      return out;
+    }
+    path.resize(path.size() * 2);
   }
 }
 
@@ -216,6 +243,40 @@ std::span<const std::string_view> arguments(int, char**) {
   return {list, count};
 }
 
+std::span<const std::string_view> utf8_arguments(int, char**) {
+  static std::string text;
+  static std::vector<std::string_view> list;
+  const wchar_t* const command_line = GetCommandLineW();
+  const std::wstring_view line =
+      command_line != nullptr ? command_line : std::wstring_view();
+  try {
+    if (line.empty()) {
+      text = module_path_utf8();
+      list.assign(1, text);
+      return list;
+    }
+    std::vector<wchar_t> units(line.size());
+    std::vector<std::wstring_view> views(line.size() + 1);
+    const std::size_t count =
+        split_command_line(line, units.data(), views.data());
+    // Each argument's end in `text`: the views are made once it is whole.
+    std::vector<std::size_t> ends;
+    ends.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      unicode::append_wtf8(views[i], text);
+      ends.push_back(text.size());
+    }
+    std::size_t begin = 0;
+    for (std::size_t end : ends) {
+      list.push_back(std::string_view(text).substr(begin, end - begin));
+      begin = end;
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory_at_startup();
+  }
+  return list;
+}
+
 void write(std::string_view bytes) {
   OutputOperation op;
   output.write(bytes);
@@ -244,20 +305,28 @@ ReadResult read_input(char* into, std::size_t capacity) {
 bool input_is_character_device() { return input_chr; }
 
 std::string_view error_text(int error) {
-  static char text[512];
-  DWORD n = FormatMessageA(
+  if (static_cast<unsigned long>(error) == paths::kPathTooLong)
+    return paths::kPathTooLongText;
+  // In UTF-8, as the names beside it are, whatever the code page.
+  static std::string text;
+  wchar_t wide[512];
+  DWORD n = FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' ||
-                   text[n - 1] == ' ' || text[n - 1] == '.'))
+      static_cast<DWORD>(error), 0, wide, sizeof wide / sizeof *wide,
+      nullptr);
+  while (n > 0 && (wide[n - 1] == L'\r' || wide[n - 1] == L'\n' ||
+                   wide[n - 1] == L' ' || wide[n - 1] == L'.'))
     --n;
+  text.clear();
   if (n == 0) {
-    std::memcpy(text, "error ", 6);
-    n = 6 + static_cast<DWORD>(
-                std::to_chars(text + 6, text + sizeof text, error).ptr -
-                (text + 6));
+    char number[16];
+    text = "error ";
+    text.append(number,
+                std::to_chars(number, number + sizeof number, error).ptr);
+    return text;
   }
-  return {text, n};
+  unicode::append_wtf8(std::wstring_view(wide, n), text);
+  return text;
 }
 
 void exit(int status) {

@@ -31,6 +31,12 @@ void start(std::string_view program, Interrupts which);
 // argc/argv are ignored. The views live until the process ends.
 std::span<const std::string_view> arguments(int argc, char** argv);
 
+// The same list for a tool that takes file names, which must reach it
+// whatever the code page: on Windows split by the same rules from the
+// process's UTF-16 command line, each argument in WTF-8 (common/wtf8.h);
+// elsewhere the arguments as they come, as arguments() gives them.
+std::span<const std::string_view> utf8_arguments(int argc, char** argv);
+
 // Appends bytes to standard output, through its buffering and line ends.
 // Failed writes lose their bytes silently; later writes are tried again.
 void write(std::string_view bytes);
@@ -93,7 +99,8 @@ ReadResult read_input(char* into, std::size_t capacity);
 // True when standard input is a terminal, console or other character device.
 bool input_is_character_device();
 
-// The platform's text for an error code of read_input.
+// The platform's text for an error code of read_input (on Windows in
+// UTF-8). Later calls may change the text.
 std::string_view error_text(int error);
 
 // Writes out standard output and ends the process with the status.

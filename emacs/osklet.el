@@ -1,4 +1,4 @@
-;;; osklet.el --- Layout checks of Eiffel classes with osklet  -*- lexical-binding: t -*-
+;;; osklet.el --- Eiffel layout checks with osklet  -*- lexical-binding: t -*-
 
 ;; Copyright (c) 2026 the vantrel and osklet authors
 ;; SPDX-License-Identifier: MIT

@@ -1,6 +1,7 @@
 // The --files0-from list read in reads of sizes the fuzzer picks (see
 // reads.h): the names must be the bytes between the NULs, however the
-// reads fall, with a last name without its NUL kept.
+// reads fall, with a last name without its NUL kept; where names must be
+// UTF-8, exactly those that are not are told.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/wtf8.h"
 #include "fuzz/reads.h"
 #include "osklet-files/name_list.h"
 
@@ -50,15 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     at = end + 1;
   }
 
-  Blocks source{&blocks};
-  osklet_files::NameList list({Blocks::read, &source});
-  std::vector<std::string> names;
-  std::string name;
-  while (list.next(name) == osklet_files::NameList::Next::name)
-    names.push_back(name);
-  if (names != expected) {
-    std::fprintf(stderr, "name list: names differ from the bytes\n");
-    std::abort();
+  // Names as bytes, and names that must be UTF-8 (Windows): the same
+  // names, the second kind telling each that is not.
+  using Next = osklet_files::NameList::Next;
+  for (const bool utf8 : {false, true}) {
+    Blocks source{&blocks};
+    osklet_files::NameList list({Blocks::read, &source}, utf8);
+    std::vector<std::string> names;
+    std::string name;
+    for (Next next; (next = list.next(name)) == Next::name ||
+                    next == Next::not_utf8;) {
+      if ((next == Next::not_utf8) != (utf8 && !unicode::is_utf8(name))) {
+        std::fprintf(stderr, "name list: a name told wrongly as UTF-8\n");
+        std::abort();
+      }
+      names.push_back(name);
+    }
+    if (names != expected) {
+      std::fprintf(stderr, "name list: names differ from the bytes\n");
+      std::abort();
+    }
   }
   return 0;
 }

@@ -55,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     again.push_back("--jobs=" + std::to_string(o.jobs));
   if (o.names_from_file)
     again.push_back("--files0-from=" + std::string(o.names_file));
+  static constexpr const char* kFormats[] = {"gnu", "sarif", "rdjsonl",
+                                             "gitlab"};
+  again.push_back(std::string("--format=") +
+                  kFormats[static_cast<int>(o.format)]);
   if (o.help)
     again.push_back("--help");
   if (o.version)
@@ -69,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
               q.options.version == o.version &&
               q.options.names_from_file == o.names_from_file &&
               q.options.names_file == o.names_file &&
+              q.options.format == o.format &&
               q.options.paths == o.paths,
           "a rewritten list that parses differently");
   return 0;

@@ -1,7 +1,9 @@
 #include <windows.h>
 
-#include <cstring>
+#include <string>
 
+#include "common/long_path.h"
+#include "common/wtf8.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 
@@ -52,12 +54,18 @@ int Directory::open(const Directory&, const std::string&,
 }
 
 int Directory::list(std::vector<Entry>& entries) const {
-  std::string pattern = path_;
-  if (!pattern.empty() && !is_separator(pattern.back()))
-    pattern += kSeparator;
-  pattern += '*';
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data,
+  // The long form lists a folder at any depth, and gives every name as it
+  // is, in UTF-16: each is kept in WTF-8, so that it opens again.
+  std::wstring pattern;
+  if (const unsigned long error = paths::wide_long_form(path_, pattern))
+    return static_cast<int>(error);
+  if (pattern.back() != L'\\')
+    pattern += L'\\';
+  pattern += L'*';
+  if (pattern.size() > paths::kMostUnits)
+    return static_cast<int>(paths::kPathTooLong);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
@@ -66,11 +74,14 @@ int Directory::list(std::vector<Entry>& entries) const {
   }
   int error = 0;
   do {
-    const char* name = data.cFileName;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..")
       continue;
-    entries.push_back({name, kind_of_attributes(data.dwFileAttributes)});
-  } while (FindNextFileA(find, &data));
+    Entry entry;
+    unicode::append_wtf8(name, entry.name);
+    entry.kind = kind_of_attributes(data.dwFileAttributes);
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find, &data));
   const DWORD last = GetLastError();
   if (last != ERROR_NO_MORE_FILES)
     error = static_cast<int>(last);

@@ -5,7 +5,8 @@
 // On POSIX a directory is a descriptor and each entry is opened by its name
 // alone, relative to it: one lookup a name, at any depth. On Windows a
 // directory is its path, by which its entries are opened; there, every
-// call that opens or lists also gets the whole path.
+// call that opens or lists also gets the whole path (in UTF-8, opened in
+// the long form: common/long_path.h).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "common/long_path.h"
 
 namespace osklet_files {
 
@@ -22,10 +25,15 @@ namespace osklet_files {
 inline constexpr char kSeparator = '\\';
 inline constexpr bool kOpensByPath = true;
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
+// "D:" is that drive's current folder, whose names are "D:name".
+inline bool is_bare_drive(std::string_view path) {
+  return paths::is_bare_drive(path);
+}
 #else
 inline constexpr char kSeparator = '/';
 inline constexpr bool kOpensByPath = false;
 inline bool is_separator(char c) { return c == '/'; }
+inline bool is_bare_drive(std::string_view) { return false; }
 #endif
 
 enum class EntryKind { directory, regular, other };

@@ -41,6 +41,15 @@ std::span<char> Reader::room() {
 
 namespace {
 
+// A byte-order mark of UTF-16, little- or big-endian: such a text checked
+// as bytes would have a fault at every other column.
+bool begins_as_utf16(checker::InputStream& input) {
+  while (input.available().size() < 2 && input.refill()) {
+  }
+  const std::string_view head = input.available().substr(0, 2);
+  return head == "\xFF\xFE" || head == "\xFE\xFF";
+}
+
 constexpr std::string_view kNoMemoryForReport =
     "out of memory for the report's entries";
 
@@ -98,6 +107,11 @@ Failure check_file(FileSource& file, Reader& reader,
   else
     stream.emplace(file.is_character_device(), file.source(), room);
   checker::InputStream& input = *stream;
+  if (begins_as_utf16(input)) {
+    failure.kind = Failure::Kind::text;
+    failure.text = kUtf16Text;
+    return failure;
+  }
   checker::CheckerState state;
   checker::StreamEnd end;
   if (report != nullptr) {

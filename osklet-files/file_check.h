@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
@@ -43,9 +44,14 @@ class Reader {
   bool tried_room_ = false;
 };
 
+inline constexpr std::string_view kUtf16Text =
+    "UTF-16 text, which is not checked (save it as UTF-8)";
+
 // Checks `file` from its first line to its end, writing its diagnostic
 // lines to `out`, or with `report` the report's entries; how the check
-// ended. `ctrl_z` tells whether a Ctrl-Z ended the input.
+// ended. `ctrl_z` tells whether a Ctrl-Z ended the input. A text that
+// begins with a UTF-16 byte-order mark is not checked but told as
+// kUtf16Text.
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report = nullptr,

@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
+#include "common/long_path.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 
@@ -26,8 +28,10 @@ frame::ReadResult read_handle(void* context, char* into,
   return {0, static_cast<int>(error != 0 ? error : ERROR_READ_FAULT)};
 }
 
-HANDLE open_file(const std::string& path, DWORD flags) {
-  return CreateFileA(path.c_str(), GENERIC_READ,
+// The long form opens a path of any length, and "aux.e" or "con.e" as the
+// files they are.
+HANDLE open_file(const std::wstring& wide, DWORD flags) {
+  return CreateFileW(wide.c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags,
                      nullptr);
@@ -41,17 +45,20 @@ FileSource::~FileSource() {
 }
 
 int FileSource::open_path(const std::string& path) {
+  std::wstring wide;
+  if (const unsigned long error =
+          paths::wide_long_form(path.empty() ? "." : path, wide))
+    return static_cast<int>(error);
   // A PATH named on its own is followed, link or not; a directory is
   // listed by its path, and not opened here.
-  const DWORD attributes =
-      GetFileAttributesA(path.empty() ? "." : path.c_str());
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return static_cast<int>(GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     kind_ = Kind::directory;
     return 0;
   }
-  handle_ = open_file(path, 0);
+  handle_ = open_file(wide, 0);
   if (handle_ == INVALID_HANDLE_VALUE)
     return static_cast<int>(GetLastError());
   owned_ = true;
@@ -62,9 +69,12 @@ int FileSource::open_path(const std::string& path) {
 
 int FileSource::open_entry(const Directory&, const std::string&,
                            const std::string& path) {
+  std::wstring wide;
+  if (const unsigned long error = paths::wide_long_form(path, wide))
+    return static_cast<int>(error);
   // A reparse point that has taken the file's place is opened as itself,
   // and then is not a file to read.
-  handle_ = open_file(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  handle_ = open_file(wide, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle_ == INVALID_HANDLE_VALUE)
     return static_cast<int>(GetLastError());
   owned_ = true;

@@ -2,9 +2,18 @@
 
 #include <cstring>
 
+#include "common/wtf8.h"
+
 namespace osklet_files {
 
 NameList::Next NameList::next(std::string& name) {
+  const Next next = read_name(name);
+  if (next == Next::name && utf8_names_ && !unicode::is_utf8(name))
+    return Next::not_utf8;
+  return next;
+}
+
+NameList::Next NameList::read_name(std::string& name) {
   name.clear();
   bool begun = false;  // bytes of a name were read
   for (;;) {

@@ -77,4 +77,26 @@ TEST(NameList, AReadErrorDropsTheNameReadInPartAndEndsTheList) {
   EXPECT_EQ(error, 5);
 }
 
+// Where names must be UTF-8, a name that is not is told as such, whole,
+// however the reads cut its bytes, and the list goes on.
+TEST(NameList, TellsANameThatIsNotUtf8WhereNamesMustBe) {
+  using namespace std::string_literals;
+  const std::string text = "\xC3\xA9.e\0caf\xE9.e\0\xCE\0\xED\xA0\x80\0z"s;
+  for (std::size_t piece : {1, 2, 4096}) {
+    Reads reads{text, piece};
+    NameList list({Reads::read, &reads}, /*utf8_names=*/true);
+    std::vector<std::string> told;
+    std::string name;
+    for (NameList::Next next; (next = list.next(name)) != NameList::Next::end;)
+      told.push_back((next == NameList::Next::name ? "name " : "not ") + name);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "name \xC3\xA9.e", "not caf\xE9.e", "not \xCE",
+                        "not \xED\xA0\x80", "name z"}))
+        << "reads of " << piece;
+  }
+  // As bytes, the same names are names.
+  Reads reads{text, 4096};
+  EXPECT_EQ(names_of(reads).size(), 5u);
+}
+
 }  // namespace

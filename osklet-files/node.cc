@@ -8,7 +8,7 @@ namespace {
 
 // join() puts a separator after `path` before a name.
 bool wants_separator(std::string_view path) {
-  return !path.empty() && !is_separator(path.back());
+  return !path.empty() && !is_separator(path.back()) && !is_bare_drive(path);
 }
 
 }  // namespace

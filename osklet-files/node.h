@@ -51,7 +51,8 @@ struct Node {
 
 // A walk's name for an entry of the directory shown as `directory`: the
 // two joined by the separator, unless `directory` ends in one or is empty
-// (the current directory, whose names are shown bare).
+// (the current directory, whose names are shown bare) or, on Windows, is a
+// bare drive ("D:", whose names are "D:name").
 std::string join(std::string_view directory, std::string_view name);
 
 // The name shown for `node`: its PATH and the names below it, joined as

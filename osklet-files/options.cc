@@ -5,8 +5,8 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE] [--] "
-    "[PATH...]\n"
+    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE]\n"
+    "                    [--] [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
@@ -86,7 +86,8 @@ bool starts_with(std::string_view text, std::string_view head) {
 
 }  // namespace
 
-ParsedOptions parse_options(std::span<const std::string_view> arguments) {
+ParsedOptions parse_options(std::span<const std::string_view> arguments,
+                            bool slash_question_is_help) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   std::string& error = parsed.error;
@@ -101,7 +102,9 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
   };
   for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
     const std::string_view a = arguments[i];
-    if (only_paths || a == "-" || !starts_with(a, "-")) {
+    if (!only_paths && slash_question_is_help && a == "/?") {
+      o.help = true;
+    } else if (only_paths || a == "-" || !starts_with(a, "-")) {
       o.paths.push_back(a);
     } else if (a == "--") {
       only_paths = true;

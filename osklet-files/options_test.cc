@@ -58,6 +58,22 @@ TEST(Options, TakesTheListOfNamesHelpAndVersion) {
   EXPECT_TRUE(p.options.version);
 }
 
+// "/?" is the help where Windows programs take it so, before "--".
+TEST(Options, SlashQuestionIsHelpOnlyWhereAsked) {
+  const std::vector<std::string_view> alone = {"/?"};
+  ParsedOptions p = parse_options(alone, true);
+  EXPECT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.help);
+  EXPECT_TRUE(p.options.paths.empty());
+  p = parse_options(alone, false);
+  EXPECT_FALSE(p.options.help);
+  EXPECT_EQ(p.options.paths, alone);
+  const std::vector<std::string_view> after = {"--", "/?", "a/?"};
+  p = parse_options(after, true);
+  EXPECT_FALSE(p.options.help);
+  EXPECT_EQ(p.options.paths, (std::vector<std::string_view>{"/?", "a/?"}));
+}
+
 TEST(Options, RefusesWhatIsWrongWithOneLine) {
   struct Case {
     std::vector<std::string_view> arguments;

@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   // Before any file is opened: one that took the number of a closed
   // standard stream would be read as standard input, or written to.
   const frame::io::ClosedStreams closed = frame::io::reserve_standard_streams();
-  // The frame's splitting of the Windows command line: the same quoting as
-  // the other tools, and no wildcards expanded behind the program's back.
-  const auto arguments = frame::arguments(argc, argv);
+  // On Windows the frame splits the UTF-16 command line by the quoting of
+  // the other tools, so that every name arrives as the user typed it.
+  const auto arguments = frame::utf8_arguments(argc, argv);
   out.start();
   const ParsedOptions parsed = parse_options(arguments.subspan(1));
   const Options& options = parsed.options;

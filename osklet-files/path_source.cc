@@ -2,6 +2,13 @@
 
 #include <utility>
 
+#include "common/wtf8.h"
+#include "osklet-files/wildcard.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace osklet_files {
 
 namespace {
@@ -34,10 +41,43 @@ void PathSource::add(std::vector<Path>& into, std::string name) {
   path.name = std::move(name);
 }
 
+void PathSource::add_failed(std::vector<Path>& into, std::string name,
+                            std::string_view reason, int error) {
+  Path& path = into.emplace_back();
+  path.kind = Path::Kind::failed;
+  path.name = std::move(name);
+  path.failure.kind = error != 0 ? Failure::Kind::error : Failure::Kind::text;
+  path.failure.error = error;
+  path.failure.text = reason;
+}
+
+void PathSource::add_argument(std::vector<Path>& into,
+                              const std::string& path) {
+#if defined(_WIN32)
+  // cmd leaves wildcards to the program: a PATH that names no file but
+  // has one in its last name stands for its matches.
+  if (kExpandsWildcards && has_wildcard(path) && !names_a_file(path)) {
+    std::vector<std::string> names;
+    const int error = matching_names(path, names);
+    std::vector<std::string> matches = expansion(path, std::move(names));
+    if (matches.empty()) {
+      if (error == 0 || error == ERROR_FILE_NOT_FOUND)
+        add_failed(into, path, kNoMatch);
+      else
+        add_failed(into, path, {}, error);
+    }
+    for (std::string& match : matches)
+      add(into, std::move(match));
+    return;
+  }
+#endif
+  add(into, path);
+}
+
 bool PathSource::next(std::vector<Path>& into, std::size_t most) {
   if (list_ == nullptr) {
     for (std::size_t n = 0; n < most && next_argument_ < paths_.size(); ++n)
-      add(into, std::string(paths_[next_argument_++]));
+      add_argument(into, std::string(paths_[next_argument_++]));
     return next_argument_ < paths_.size();
   }
   // Names up to the end of what the list's last read brought: a list from
@@ -56,6 +96,10 @@ bool PathSource::next(std::vector<Path>& into, std::size_t most) {
         } else {
           add(into, std::move(name));
         }
+        break;
+      case NameList::Next::not_utf8:
+        ++names_read_;
+        add_failed(into, unicode::escape_non_utf8(name), kNotUtf8);
         break;
       case NameList::Next::end:
         return false;

@@ -17,6 +17,7 @@ namespace osklet_files {
 
 inline constexpr std::string_view kListOnStandardInput =
     "standard input is the list of names";
+inline constexpr std::string_view kNoMatch = "no file or folder matches it";
 
 class PathSource {
  public:
@@ -34,11 +35,16 @@ class PathSource {
   };
 
   // Adds the next PATHs to `into`, up to `most`, and from a list only as
-  // many as its last read brought; false once the last one is given.
+  // many as its last read brought; false once the last one is given. On
+  // Windows a command line's PATH with a wildcard in its last name that
+  // names no file gives its matches instead.
   bool next(std::vector<Path>& into, std::size_t most);
 
  private:
   void add(std::vector<Path>& into, std::string name);
+  void add_argument(std::vector<Path>& into, const std::string& path);
+  static void add_failed(std::vector<Path>& into, std::string name,
+                         std::string_view reason, int error = 0);
 
   std::span<const std::string_view> paths_;
   std::size_t next_argument_ = 0;

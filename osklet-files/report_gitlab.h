@@ -5,10 +5,12 @@
 
 #include <string>
 
-#include "osklet-files/json_frame.h"
+#include "common/json_frame.h"
 #include "osklet-files/report.h"
 
 namespace osklet_files {
+
+using frame::JsonFrame;
 
 class GitlabReport final : public Report {
  public:

@@ -1,9 +1,13 @@
 #include "osklet-files/report_rdjsonl.h"
 
 #include "checker/layout_rules.h"
-#include "osklet-files/json_frame.h"
+#include "common/json_frame.h"
 
 namespace osklet_files {
+
+using frame::Digits;
+using frame::JsonFrame;
+using frame::Pattern;
 
 namespace {
 

@@ -7,6 +7,11 @@
 
 namespace osklet_files {
 
+using frame::Digits;
+using frame::Json;
+using frame::JsonFrame;
+using frame::Pattern;
+
 namespace {
 
 constexpr std::string_view kSchema =

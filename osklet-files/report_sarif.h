@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "osklet-files/json_frame.h"
+#include "common/json_frame.h"
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 
 namespace osklet_files {
+
+using frame::JsonFrame;
 
 class SarifReport final : public Report {
  public:

@@ -4,35 +4,60 @@
 
 #include "common/descriptor_io.h"
 #include "common/frame.h"
+#include "common/wtf8.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files::platform_streams {
 
-using frame::io::write_all;
+namespace {
 
-void prepare() {}
+// A console takes the text as UTF-16, so that it shows every name whatever
+// its code page; a file or pipe takes the UTF-8 bytes.
+struct Stream {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool console = false;
+  unicode::PieceDecoder decoder;
+
+  void attach(DWORD which) {
+    handle = GetStdHandle(which);
+    console = frame::io::is_console(handle);
+  }
+  DWORD write(const char* data, std::size_t size) {
+    return console ? frame::io::write_console(handle, data, size, decoder)
+                   : frame::io::write_all(handle, data, size);
+  }
+};
+
+Stream output;
+Stream error;
+
+}  // namespace
+
+void prepare() {
+  output.attach(STD_OUTPUT_HANDLE);
+  error.attach(STD_ERROR_HANDLE);
+}
 
 void widen_pipe() {}
 
-// A console has a mode; the null device and a printer have none.
-bool output_is_terminal() {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-}
+// A console, not the null device or a printer.
+bool output_is_terminal() { return output.console; }
 
 bool text_mode() { return true; }
 
 void write_output(const char* data, std::size_t size) {
-  const DWORD error = write_all(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
-  if (error == 0)
+  const DWORD failed = output.write(data, size);
+  if (failed == 0)
     return;
-  // The reader of a pipe went away: the end, as SIGPIPE is elsewhere.
-  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
+  // The reader of a pipe went away: the end, as SIGPIPE is elsewhere
+  // (Wine says ERROR_PIPE_NOT_CONNECTED).
+  if (failed == ERROR_NO_DATA || failed == ERROR_BROKEN_PIPE ||
+      failed == ERROR_PIPE_NOT_CONNECTED)
     ExitProcess(2);
   const std::string line =
       std::string("osklet-files: write error: ") +
-      std::string(frame::error_text(static_cast<int>(error))) + "\r\n";
-  write_all(GetStdHandle(STD_ERROR_HANDLE), line.data(), line.size());
+      std::string(frame::error_text(static_cast<int>(failed))) + "\r\n";
+  error.write(line.data(), line.size());
   ExitProcess(2);
 }
 
@@ -42,7 +67,7 @@ void write_output(const std::string_view* pieces, std::size_t count) {
 }
 
 void write_error(const char* data, std::size_t size) {
-  write_all(GetStdHandle(STD_ERROR_HANDLE), data, size);
+  error.write(data, size);
 }
 
 }  // namespace osklet_files::platform_streams

@@ -10,8 +10,10 @@
 // A failed write ends the process at once: "osklet-files: write error:
 // REASON" on standard error, status 2. A reader that goes away ends it by
 // SIGPIPE's default action, as it ends any filter (Windows, which has no
-// such signal: silently, status 2). One header; the platform half is
-// standard_output-posix.cc or standard_output-win32.cc.
+// such signal: silently, status 2). On Windows a console gets the text as
+// UTF-16, so that it shows every name; a file or pipe gets UTF-8. One
+// header; the platform half is standard_output-posix.cc or
+// standard_output-win32.cc.
 #pragma once
 
 #include <cstddef>
@@ -87,7 +89,8 @@ class StandardOutput {
 // The platform half.
 namespace platform_streams {
 
-// Gives SIGPIPE its default action, where there is such a signal.
+// Readies the streams: on POSIX gives SIGPIPE its default action; on
+// Windows tells a console, which gets UTF-16, from a file or pipe.
 void prepare();
 // Asks for a larger pipe, when standard output is one.
 void widen_pipe();

@@ -39,10 +39,6 @@ void Condition::notify_all() {
 
 namespace {
 
-// A worker's stack holds a few blocks and names: a small reservation lets
-// many workers fit the address space of a 32-bit process.
-constexpr SIZE_T kStackReserve = 256 * 1024;
-
 struct Work {
   void (*work)(void*);
   void* context;
@@ -61,7 +57,7 @@ bool ThreadGroup::start(void (*work)(void*), void* context) {
   Work* w = new (std::nothrow) Work{work, context};
   if (w == nullptr)
     return false;
-  HANDLE thread = CreateThread(nullptr, kStackReserve, start_work, w,
+  HANDLE thread = CreateThread(nullptr, kWorkerStackSize, start_work, w,
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     delete w;

@@ -64,6 +64,14 @@ class Condition {
 #endif
 };
 
+// The stack each thread but the calling one reserves on Windows, whose
+// default of 2 MiB would let no more than some 900 threads fit in a 32-bit
+// process. A worker needs less than 24 KiB (measured by running the
+// workers on smaller and smaller stacks over files with lines of 300 KB
+// and paths of 2,400 bytes); the rest is room for the system's calls. On
+// POSIX threads keep the default, which costs only the pages they touch.
+inline constexpr unsigned kWorkerStackSize = 256 * 1024;
+
 // Threads started one at a time, as work comes for them, and all waited
 // for at the end. start() may be called from any thread of the group.
 class ThreadGroup {

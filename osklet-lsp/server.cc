@@ -8,6 +8,7 @@
 #include "checker/layout_rules.h"
 #include "osklet-lsp/json_mend.h"
 #include "osklet-lsp/layout_diagnostics.h"
+#include "osklet-lsp/moving_parse.h"
 
 namespace osklet_lsp {
 
@@ -88,11 +89,33 @@ const char* encoding_name(Units units) {
   return "utf-16";
 }
 
-json position_json(Position p) {
-  return {{"line", p.line}, {"character", p.character}};
-}
-
 }  // namespace
+
+Server::Server(std::string_view version, Peer peer)
+    : version_(version), peer_(peer) {
+  for (const bool tab : {false, true}) {
+    frame::JsonFrame f(diagnostic_[tab]);
+    f.open_object();
+    f.key("range");
+    f.open_object();
+    for (const char* end : {"start", "end"}) {
+      f.key(end);
+      f.open_object();
+      f.key("line");
+      f.number_hole();
+      f.key("character");
+      f.number_hole();
+      f.close();
+    }
+    f.close();
+    f.member("severity", 2);
+    f.member("source", "osklet");
+    f.member("message",
+             tab ? checker::kTabMessage : checker::kDoubleSpaceMessage);
+    f.member("code", tab ? checker::kTabRule : checker::kDoubleSpaceRule);
+    f.close();
+  }
+}
 
 void Server::log(std::initializer_list<std::string_view> pieces) {
   std::string line;
@@ -102,8 +125,10 @@ void Server::log(std::initializer_list<std::string_view> pieces) {
 }
 
 void Server::send(const json& message) {
-  const std::string body =
-      message.dump(-1, ' ', false, json::error_handler_t::replace);
+  send_body(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void Server::send_body(const std::string& body) {
   char digits[24];
   const auto end =
       std::to_chars(digits, digits + sizeof digits, body.size()).ptr;
@@ -125,11 +150,10 @@ void Server::fail(const json& id, int code, std::string_view message) {
 
 void Server::take(std::string& body) {
   mend_surrogates(body);
-  json message;
-  try {
-    message = json::parse(body);
-  } catch (const json::parse_error& e) {
-    log({"a message that is not JSON: ", e.what()});
+  std::string error;
+  json message = parse_moving(body, error);
+  if (message.is_discarded()) {
+    log({"a message that is not JSON: ", error});
     fail(nullptr, kParseError, "Parse error");
     drop_unreadable(body);
     return;
@@ -204,7 +228,7 @@ void Server::request(const json& id, const std::string& method,
                 {"data", {{"retriggerRequest", false}}}}}});
         return;
       }
-      respond(id, pulled_report(params));
+      pulled_report(id, params);
     } else {
       fail(id, kMethodNotFound, "no method " + method);
     }
@@ -362,55 +386,82 @@ void Server::changed(const std::string& uri) {
     pending_.push_back(uri);
 }
 
-json Server::diagnostics(const Document& document) const {
+void Server::write_diagnostics(frame::JsonFrame& f, std::string& into,
+                               const Document& document) const {
   const std::vector<LayoutDiagnostic> found =
       layout_diagnostics(document.text(), units_);
-  json list = json::array();
-  list.get_ref<json::array_t&>().reserve(found.size());
-  for (const LayoutDiagnostic& d : found)
-    list.push_back(
-        {{"range",
-          {{"start", position_json(d.start)}, {"end", position_json(d.end)}}},
-         {"severity", 2},
-         {"source", "osklet"},
-         {"message", d.tab ? checker::kTabMessage : checker::kDoubleSpaceMessage},
-         {"code", d.tab ? checker::kTabRule : checker::kDoubleSpaceRule}});
-  return list;
+  // Some 200 bytes each.
+  into.reserve(into.size() + found.size() * 200 + 64);
+  f.open_array();
+  bool first = true;
+  for (const LayoutDiagnostic& d : found) {
+    if (!first)
+      into += ',';
+    first = false;
+    diagnostic_[d.tab].fill(into, {frame::Digits(static_cast<std::int64_t>(d.start.line)),
+                                   frame::Digits(static_cast<std::int64_t>(d.start.character)),
+                                   frame::Digits(static_cast<std::int64_t>(d.end.line)),
+                                   frame::Digits(static_cast<std::int64_t>(d.end.character))});
+  }
+  f.close();
 }
 
-json Server::pulled_report(const json& params) {
+void Server::pulled_report(const json& id, const json& params) {
   const std::string& uri =
       string_member(member(params, "textDocument"), "uri");
   const Open& open = open_.at(uri);
-  const std::string id = std::to_string(open.result);
+  const std::string result = std::to_string(open.result);
   const json* previous = optional_member(params, "previousResultId");
-  if (previous != nullptr && *previous == id)
-    return {{"kind", "unchanged"}, {"resultId", id}};
-  return {{"kind", "full"},
-          {"resultId", id},
-          {"items", diagnostics(open.document)}};
+  if (previous != nullptr && *previous == result) {
+    respond(id, {{"kind", "unchanged"}, {"resultId", result}});
+    return;
+  }
+  std::string body;
+  frame::JsonFrame f(body);
+  f.open_object();
+  f.member("jsonrpc", "2.0");
+  f.member("id", frame::Json(id));
+  f.key("result");
+  f.open_object();
+  f.member("kind", "full");
+  f.member("resultId", result);
+  f.key("items");
+  write_diagnostics(f, body, open.document);
+  f.close();
+  f.close();
+  send_body(body);
 }
 
 void Server::publish_changes() {
   for (const std::string& uri : pending_) {
     if (pending_set_.find(uri) == pending_set_.end())
       continue;  // dropped meanwhile
-    json params;
     const auto found = open_.find(uri);
+    std::string body;
     try {
+      frame::JsonFrame f(body);
+      f.open_object();
+      f.member("jsonrpc", "2.0");
+      f.member("method", "textDocument/publishDiagnostics");
+      f.key("params");
+      f.open_object();
+      f.member("uri", uri);
       if (found != open_.end())
-        params = {{"uri", uri},
-                  {"version", found->second.document.version()},
-                  {"diagnostics", diagnostics(found->second.document)}};
-      else
-        params = {{"uri", uri}, {"diagnostics", json::array()}};
+        f.member("version", found->second.document.version());
+      f.key("diagnostics");
+      if (found != open_.end()) {
+        write_diagnostics(f, body, found->second.document);
+      } else {
+        f.open_array();
+        f.close();
+      }
+      f.close();
+      f.close();
     } catch (const std::bad_alloc&) {
       log({"out of memory while checking ", uri});
       continue;
     }
-    send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", std::move(params)}});
+    send_body(body);
   }
   pending_.clear();
   pending_set_.clear();

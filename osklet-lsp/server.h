@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_frame.h"
 #include "osklet-lsp/document.h"
 
 namespace osklet_lsp {
@@ -25,8 +26,7 @@ class Server {
     void (*log)(std::string_view line);
   };
 
-  Server(std::string_view version, Peer peer)
-      : version_(version), peer_(peer) {}
+  Server(std::string_view version, Peer peer);
 
   // Handles one message's body; may leave it changed.
   void take(std::string& body);
@@ -50,7 +50,7 @@ class Server {
                nlohmann::json& params);
   void notification(const std::string& method, nlohmann::json& params);
   nlohmann::json initialize(const nlohmann::json& params);
-  nlohmann::json pulled_report(const nlohmann::json& params);
+  void pulled_report(const nlohmann::json& id, const nlohmann::json& params);
   void did_open(nlohmann::json& params);
   void did_change(nlohmann::json& params);
   void did_close(const nlohmann::json& params);
@@ -59,15 +59,22 @@ class Server {
   void drop_unreadable(const std::string& body);
 
   void changed(const std::string& uri);
-  nlohmann::json diagnostics(const Document& document) const;
+  // The document's diagnostics as the next value of `f`, which writes into
+  // `into`.
+  void write_diagnostics(frame::JsonFrame& f, std::string& into,
+                         const Document& document) const;
 
   void respond(const nlohmann::json& id, nlohmann::json result);
   void fail(const nlohmann::json& id, int code, std::string_view message);
   void send(const nlohmann::json& message);
+  void send_body(const std::string& body);
   void log(std::initializer_list<std::string_view> pieces);
 
   const std::string version_;
   const Peer peer_;
+  // A diagnostic of each rule, the double-space rule's first, with holes
+  // for its range.
+  frame::Pattern diagnostic_[2];
   bool initialized_ = false;
   bool shut_down_ = false;
   bool exited_ = false;

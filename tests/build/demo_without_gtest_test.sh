@@ -55,7 +55,7 @@ fi
 build=$work/build-json
 flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_CXX_COMPILER=$compiler"
 demo=$(make -C "$source_dir" demo BUILD="$build" CMAKE_FLAGS="$flags" \
-       JOBS=4 2>&1) || fail "make demo failed with the JSON headers"
+       JOBS="$(nproc)" 2>&1) || fail "make demo failed with the JSON headers"
 for shown in '"positionEncoding":"utf-16"' '"code":"double-space"' \
              '"kind":"full"' '{"id":3,"jsonrpc":"2.0","result":null}'; do
   grep -qF -- "$shown" <<< "$demo" ||

@@ -7,6 +7,7 @@
 #        OSKLET_FILES
 set -u
 cmake=$1 groff=$2 render=$3 man_dir=$4 osklet=$5 vantrel=$6 osklet_files=$7
+osklet_lsp=${8-}
 if [ ! -x "$groff" ]; then
   echo "groff not found: install groff-base"
   exit 1
@@ -58,11 +59,16 @@ render vantrel
 
 expect_lines osklet < <("$osklet" x)
 expect_phrases osklet < <(printf 'a\tb  c\n' | "$osklet" | cut -d: -f4-)
-expect_lines osklet-files < <("$osklet_files" --help | sed -n "1,2s/^ *//p")
+expect_lines osklet-files < <("$osklet_files" --help | sed -n "1,3s/^ *//p")
 expect_lines osklet-files < <("$osklet_files" -x 2>&1 | sed -n 2p)
 expect_phrases osklet-files < <(printf '%s\0' - | "$osklet_files" --files0-from=- 2>&1 | cut -d: -f3- | sed 's/^ //')
 expect_phrases osklet-files < <(printf '\0' | "$osklet_files" --files0-from=- 2>&1 | sed 's/^osklet-files: name 1 //')
 expect_phrases osklet-files < <("$osklet_files" --files0-from=- <&- 2>&1 | cut -d: -f2 | sed 's/^ //')
+if [ -n "$osklet_lsp" ]; then
+  render osklet-lsp
+  expect_lines osklet-lsp < <("$osklet_lsp" --help | sed -n "1,2s/^ *//p")
+  expect_lines osklet-lsp < <("$osklet_lsp" -x 2>&1)
+fi
 expect_lines vantrel < <("$vantrel")
 expect_lines vantrel < <("$vantrel" close_Command main_window Close_Window)
 

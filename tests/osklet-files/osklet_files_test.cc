@@ -400,6 +400,43 @@ TEST(OskletFiles, TellsAFolderThatCannotBeRead) {
   EXPECT_EQ(r.status, 2);
 }
 
+// A text that begins with a UTF-16 byte-order mark, either way round, is
+// told and not checked: as bytes it would have a fault at every other
+// column. The same bytes anywhere else are bytes like any other.
+TEST(OskletFiles, TellsUtf16TextAndChecksNoneOfIt) {
+  const std::string text = "a\tb  c\n";
+  std::string little = "\xFF\xFE";
+  std::string big = "\xFE\xFF";
+  for (char c : text) {
+    little += {c, '\0'};
+    big += {'\0', c};
+  }
+  Tree tree;
+  tree.file("big.e", big);
+  tree.file("little.e", little);
+  tree.file("one.e", "\xFF");
+  tree.file("within.e", kFaulty + "\xFF\xFE\n");
+  const std::string tail = ": UTF-16 text, which is not checked (save it as "
+                           "UTF-8)\n";
+  const Result r = run_files({"-j", "2", tree.root()});
+  EXPECT_EQ(r.out, faults_of(tree.at("within.e")));
+  EXPECT_EQ(r.err, "osklet-files: " + tree.at("big.e") + tail +
+                       "osklet-files: " + tree.at("little.e") + tail);
+  EXPECT_EQ(r.status, 2);
+
+  // Standard input whose first read brings only the first byte.
+  Child child({{"osklet-files", "-j", "1", "-"}, OSKLET_FILES_PATH});
+  ASSERT_EQ(write(child.in(), little.data(), 1), 1);
+  ASSERT_TRUE(subprocess::wait_until_asleep(child.pid()));
+  ASSERT_EQ(write(child.in(), little.data() + 1, little.size() - 1),
+            static_cast<ssize_t>(little.size() - 1));
+  child.close_in();
+  const Result in = child.finish();
+  EXPECT_EQ(in.out, "");
+  EXPECT_EQ(in.err, "osklet-files: -" + tail);
+  EXPECT_EQ(in.status, 2);
+}
+
 TEST(OskletFiles, StatusSaysCleanFaultyOrNotChecked) {
   Tree tree;
   tree.folder("empty");
@@ -442,7 +479,9 @@ TEST(OskletFiles, AWrongCommandLineChecksNothing) {
 TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
-                        "[--files0-from=FILE] [--] [PATH...]\n", 0),
+                        "[--files0-from=FILE]\n"
+                        "                    [--] [PATH...]\n",
+                        0),
             0u);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

@@ -57,7 +57,8 @@ std::string read_fixture() {
 // positions, and characters of two to four bytes.
 std::string random_text(std::mt19937& random, int pieces) {
   static const char* const kPieces[] = {
-      "\t", " ", " ", "-", "x", "\n", "\r\n", "\r", "\x1A", std::string("\0", 1).c_str(),
+      // The NUL at 9 is added by hand: as a C string it is empty.
+      "\t", " ", " ", "-", "x", "\n", "\r\n", "\r", "\x1A", "\0",
       "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E", "  ", "--"};
   std::string text;
   for (int i = 0; i < pieces; ++i) {

@@ -4,7 +4,7 @@
 # usage: windows_pages_test.sh OSKLET_TXT
 text=$(tr -s ' \r\n' '   ' < "$1") || exit 1
 case $text in
-  *"README.md installed with the tools, in the same folder as this text,"*)
+  *"README.txt installed with the tools, in the same folder as this text,"*)
     ;;
   *)
     echo "$1 does not say that the README is beside it"

@@ -1,10 +1,22 @@
 #!/bin/bash
 # `cpack -G ZIP` of a Windows build makes one ZIP with one folder holding
-# exactly the listed files, whose texts all have CR LF line ends.
-# usage: zip_test.sh CMAKE CPACK CPACK_CONFIG FILE...
+# exactly the listed files. Its texts have CR LF line ends and no line
+# over 80 columns, but for those named after --lf, which keep their LFs,
+# and after --wide, whose lines may be longer.
+# usage: zip_test.sh CMAKE CPACK CPACK_CONFIG [--lf FILE]... [--wide FILE]...
+#                    FILE...
 set -u
 cmake=$1 cpack=$2 config=$3
 shift 3
+lf=" " wide=" "
+while [ $# -gt 1 ]; do
+  case $1 in
+    --lf) lf="$lf$2 " ;;
+    --wide) wide="$wide$2 " ;;
+    *) break ;;
+  esac
+  shift 2
+done
 work=$(mktemp -d "$PWD/zip.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 "$cpack" -G ZIP --config "$config" -B "$work" > "$work/cpack.log" 2>&1 ||
@@ -33,10 +45,26 @@ for file in "$@"; do
   case $file in
     *.exe) continue ;;
   esac
-  # Every line, the last one included, ends in exactly one CR before its LF.
-  if [ ! -s "$folder/$file" ] ||
-     ! awk '!/\r$/ || /\r\r$/ { bad = 1 } END { exit bad }' "$folder/$file"; then
+  if [ ! -s "$folder/$file" ]; then
+    echo "$file is empty"
+    status=1
+  fi
+  if [[ $lf == *" $file "* ]]; then
+    if grep -q $'\r' "$folder/$file"; then
+      echo "$file has a CR, where it must keep LF line ends"
+      status=1
+    fi
+  elif ! awk '!/\r$/ || /\r\r$/ { bad = 1 } END { exit bad }' \
+         "$folder/$file"; then
+    # Every line, the last one included, ends in one CR before its LF.
     echo "$file does not have CR LF line ends throughout"
+    status=1
+  fi
+  # Characters, not bytes, in the UTF-8 of the texts.
+  if [[ $wide != *" $file "* ]] &&
+     LC_ALL=C.UTF-8 grep -qn '^.\{81,\}' <(tr -d '\r' < "$folder/$file"); then
+    echo "$file has lines over 80 columns:"
+    LC_ALL=C.UTF-8 grep -n '^.\{81,\}' <(tr -d '\r' < "$folder/$file")
     status=1
   fi
   if [ -n "$(tail -c 1 "$folder/$file")" ]; then

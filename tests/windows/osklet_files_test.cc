@@ -96,6 +96,21 @@ TEST(WindowsOskletFiles, StatusesAndMessagesEndInCrLf) {
   EXPECT_EQ(r.status, 2);
 }
 
+// "/?" is the help, as for every Windows program; after "--" a PATH.
+TEST(WindowsOskletFiles, SlashQuestionShowsTheHelp) {
+  const Result help = run_files({"--help"});
+  ASSERT_EQ(help.status, 0);
+  ASSERT_NE(help.out.find("usage: osklet-files"), std::string::npos);
+  const Result r = run_files({"/?"});
+  EXPECT_EQ(r.out, help.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  const Result path = run_files({"--", "/?"});
+  EXPECT_EQ(path.out, "");
+  EXPECT_EQ(path.err.rfind("osklet-files: /?: ", 0), 0u) << path.err;
+  EXPECT_EQ(path.status, 2);
+}
+
 // A report names the files as Windows shows them, and SARIF as URIs with
 // "/" between the names and the drive's colon encoded.
 TEST(WindowsOskletFiles, ReportsNameFilesAsWindowsShowsThem) {

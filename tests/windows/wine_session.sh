@@ -15,6 +15,9 @@ log="$2.log"
 export WINEPREFIX="$2" WINEARCH=win32 WINEDEBUG=-all
 # No .NET or HTML engine to offer: the prefix is for console programs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests' locale (wine_support.cc): Unix names in UTF-8.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 
 case "$1" in
   start)

@@ -26,6 +26,11 @@ namespace {
   setenv("WINEARCH", "win32", 1);
   setenv("WINEDEBUG", "-all", 1);
   setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  // Wine reads the names of Unix files in the locale's character set,
+  // which must be UTF-8, as the tests write them, whatever the machine's.
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
   return true;
 }();
 

@@ -1,9 +1,10 @@
-// JSON for the reports, through the JSON library. A document whose entries
-// stream between its head and its tail is written a piece at a time by
-// JsonFrame, which puts the punctuation between keys and values that the
-// library writes. An entry is made once for each file and rule as a
-// pattern with holes for the numbers that change from fault to fault:
-// the library escapes every string once per file, not once per fault.
+// JSON written through the JSON library, for osklet-files' reports and
+// osklet-lsp's messages. A document whose entries stream between its head
+// and its tail is written a piece at a time by JsonFrame, which puts the
+// punctuation between keys and values that the library writes. An entry
+// is made once as a pattern with holes for the numbers that change from
+// fault to fault: the library escapes every string once, not once per
+// fault, and no tree of every entry is held.
 #pragma once
 
 #include <charconv>
@@ -16,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace osklet_files {
+namespace frame {
 
 // Objects keep their members in the order they are made.
 using Json = nlohmann::ordered_json;
@@ -83,4 +84,4 @@ class JsonFrame {
   bool after_key_ = false;  // a key waits for its value
 };
 
-}  // namespace osklet_files
+}  // namespace frame

@@ -1,6 +1,6 @@
-#include "osklet-files/json_frame.h"
+#include "common/json_frame.h"
 
-namespace osklet_files {
+namespace frame {
 
 void append_json(std::string& into, const Json& value) {
   into += value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -66,4 +66,4 @@ void JsonFrame::close() {
   first_ = false;
 }
 
-}  // namespace osklet_files
+}  // namespace frame
