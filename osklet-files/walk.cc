@@ -6,10 +6,6 @@
 #include "common/wtf8.h"
 #include "osklet-files/wildcard.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace osklet_files {
 
 namespace {
@@ -168,10 +164,9 @@ bool Walk::expand(const std::string& pattern, Item& item) {
   item = Item();
   item.kind = Item::Kind::failed;
   item.name = pattern;
-  if (error == 0 || error == ERROR_FILE_NOT_FOUND)
+  item.error = error;
+  if (error == 0)
     item.reason = kNoMatch;
-  else
-    item.error = error;
   return true;
 #else
   return start_path(pattern, item);
