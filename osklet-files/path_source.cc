@@ -5,10 +5,6 @@
 #include "common/wtf8.h"
 #include "osklet-files/wildcard.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace osklet_files {
 
 namespace {
@@ -60,12 +56,9 @@ void PathSource::add_argument(std::vector<Path>& into,
     std::vector<std::string> names;
     const int error = matching_names(path, names);
     std::vector<std::string> matches = expansion(path, std::move(names));
-    if (matches.empty()) {
-      if (error == 0 || error == ERROR_FILE_NOT_FOUND)
-        add_failed(into, path, kNoMatch);
-      else
-        add_failed(into, path, {}, error);
-    }
+    if (matches.empty())
+      add_failed(into, path, error == 0 ? kNoMatch : std::string_view(),
+                 error);
     for (std::string& match : matches)
       add(into, std::move(match));
     return;

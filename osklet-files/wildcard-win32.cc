@@ -22,8 +22,10 @@ int matching_names(const std::string& path, std::vector<std::string>& names) {
   const HANDLE find =
       FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                        FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE)
-    return static_cast<int>(GetLastError());
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);
+  }
   do {
     std::string name;
     unicode::append_wtf8(std::wstring_view(data.cFileName), name);

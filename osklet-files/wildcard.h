@@ -32,8 +32,8 @@ inline constexpr bool kExpandsWildcards = true;
 bool names_a_file(const std::string& path);
 
 // The names in the folder of `path` that its last name matches, in no
-// particular order: 0, or the platform's error code (ERROR_FILE_NOT_FOUND
-// when there is none).
+// particular order: 0 (with no names when none matches), or the
+// platform's error code.
 int matching_names(const std::string& path, std::vector<std::string>& names);
 #else
 inline constexpr bool kExpandsWildcards = false;
