@@ -72,8 +72,11 @@ bool Walk::take(Task& task, bool& more) {
   // microseconds before it sleeps: in a deep, narrow tree, new tasks come
   // one or two at a time, and a worker put to sleep and woken for each
   // took more time than the tasks (a tenth of a millisecond a level on
-  // bench/run's chain of folders).
+  // bench/run's chain of folders). Two at a time at most: more would take
+  // the processors of those with work, when there are many more workers
+  // than processors.
   constexpr auto kLookOut = std::chrono::microseconds(50);
+  constexpr std::size_t kMostLookingOut = 2;
   bool looked_out = false;
   for (;;) {
     std::uint64_t added;
@@ -85,7 +88,10 @@ bool Walk::take(Task& task, bool& more) {
       }
       if (first_ == nullptr)
         return false;
-      if (looked_out) {
+      // Held back until the head moves: that takes longer than looking
+      // out, and the looking out would take a processor from the head.
+      if (looked_out || held_back_ ||
+          looking_out_.load(std::memory_order_relaxed) >= kMostLookingOut) {
         ++idle_;
         work_.wait(lock_);
         --idle_;
@@ -106,6 +112,7 @@ bool Walk::take(Task& task, bool& more) {
 }
 
 bool Walk::find_task(Task& task) {
+  held_back_ = false;
   for (Stretch* s = first_; s != nullptr;) {
     Stretch* const after = s->after;
     if (s->pending) {
@@ -132,8 +139,10 @@ bool Walk::find_task(Task& task) {
     if (s->next != head_.load(std::memory_order_relaxed) &&
         (in_flight_ >= limits_.most_ahead ||
          (!pool_.has_room() && (s->next->kind == Node::Kind::file ||
-                                s->next->kind == Node::Kind::path))))
+                                s->next->kind == Node::Kind::path)))) {
+      held_back_ = true;
       return false;
+    }
     issue(s, task);
     return true;
   }

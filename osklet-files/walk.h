@@ -156,6 +156,7 @@ class Walk {
   Stretch* last_ = nullptr;
   Stretch* paths_ = nullptr;  // the PATHs' stretch, until all are handed out
   std::size_t in_flight_ = 0;
+  bool held_back_ = false;  // the last find_task() found one held back
   bool reading_paths_ = false;
   bool paths_ended_ = false;
 
