@@ -46,8 +46,8 @@ void Directory::take(FileSource& file, const std::string&) {
 
 int Directory::open(const std::string& path) {
   close();
-  const int fd =
-      open_retried(AT_FDCWD, path.empty() ? "." : path.c_str(), kDirectoryFlags);
+  const char* name = path.empty() ? "." : path.c_str();
+  const int fd = open_retried(AT_FDCWD, name, kDirectoryFlags);
   if (fd < 0)
     return errno;
   fd_ = fd;

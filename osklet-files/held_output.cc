@@ -60,7 +60,8 @@ bool ChunkPool::may_make() {
 Chunk* ChunkPool::given_back_anywhere() {
   Locked held(lock_);
   for (ChunkCache* cache : caches_)
-    if (Chunk* chunks = cache->back_.exchange(nullptr, std::memory_order_acquire))
+    if (Chunk* chunks =
+            cache->back_.exchange(nullptr, std::memory_order_acquire))
       return chunks;
   return nullptr;
 }

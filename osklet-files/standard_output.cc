@@ -135,7 +135,8 @@ void StandardOutput::pass(std::string_view bytes) {
   buffer_.write(bytes);
 }
 
-void StandardOutput::error_line(std::initializer_list<std::string_view> pieces) {
+void StandardOutput::error_line(
+    std::initializer_list<std::string_view> pieces) {
   flush();
   std::string line;
   for (std::string_view piece : pieces)

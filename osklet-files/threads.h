@@ -1,7 +1,7 @@
 // The few thread tools the workers need: a mutex, a condition to wait on,
-// a group of threads started one at a time and the number of processors. One header; the
-// platform half is threads-posix.cc or threads-win32.cc (MinGW-w64's win32
-// thread model has no std::thread or std::mutex).
+// a group of threads started one at a time and the number of processors.
+// One header; the platform half is threads-posix.cc or threads-win32.cc
+// (MinGW-w64's win32 thread model has no std::thread or std::mutex).
 #pragma once
 
 #if !defined(_WIN32)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <utility>
 
-
 namespace osklet_files {
 
 namespace {

@@ -125,7 +125,8 @@ class ShapedTree {
   // The chain goes first, level by level from the bottom up: a removal by
   // paths would take the square of its depth.
   ~ShapedTree() {
-    const int top = open((tree_.root() + "/deep").c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string deep = tree_.root() + "/deep";
+    const int top = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
     if (top < 0)
       return;
     std::vector<int> levels = {top};

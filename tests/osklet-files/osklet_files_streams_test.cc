@@ -93,8 +93,8 @@ TEST(OskletFilesStreams, AClosedOutputOrErrorLosesOnlyWhatGoesThere) {
   Child no_output(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
                           subprocess::kClosed));
   Result r = no_output.finish();
-  EXPECT_EQ(r.err,
-            "osklet-files: " + tree.at("none.e") + ": No such file or directory\n");
+  EXPECT_EQ(r.err, "osklet-files: " + tree.at("none.e") +
+                       ": No such file or directory\n");
   EXPECT_EQ(r.status, 2);
   Child no_error(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
                          subprocess::kPipe, subprocess::kClosed));

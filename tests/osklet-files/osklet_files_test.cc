@@ -250,7 +250,8 @@ TEST(OskletFiles, ReadsThePathsOfAList) {
   // An empty name is told by its place in the list, and the run goes on.
   tree.file("with-empty", tree.at("d") + '\0' + '\0' + tree.at("sp ace.e"));
   r = run_files({"--files0-from=" + tree.at("with-empty")});
-  EXPECT_EQ(r.out, faults_of(tree.at("d/in.e")) + faults_of(tree.at("sp ace.e")));
+  EXPECT_EQ(r.out,
+            faults_of(tree.at("d/in.e")) + faults_of(tree.at("sp ace.e")));
   EXPECT_EQ(r.err, "osklet-files: name 2 in the list of names " +
                        tree.at("with-empty") + " is empty\n");
   EXPECT_EQ(r.status, 2);
@@ -493,7 +494,8 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
                        "License MIT: <https://opensource.org/licenses/MIT>.\n"
                        "This is free software: you are free to change and "
                        "redistribute it.\n"
-                       "There is NO WARRANTY, to the extent permitted by law.\n");
+                       "There is NO WARRANTY, to the extent permitted by "
+                       "law.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
