@@ -78,6 +78,11 @@ class ChunkPool {
   bool has_room() const {
     return held_.load(std::memory_order_relaxed) < most_chunks_ * 3 / 4;
   }
+  // Whether half the bound is free: the workers held back for room wake
+  // only then, all at once, rather than one a file as the head writes.
+  bool has_room_again() const {
+    return held_.load(std::memory_order_relaxed) < most_chunks_ / 2;
+  }
 
  private:
   friend class ChunkCache;

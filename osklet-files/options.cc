@@ -14,8 +14,9 @@ const std::string_view kUsage =
     "walked for files whose names end in .e; with no PATH, the current\n"
     "directory is. \"-\" is standard input.\n"
     "\n"
-    "  -j N, --jobs=N       check with N workers (default: one for each\n"
-    "                       processor); the output is the same for any N\n"
+    "  -j N, --jobs=N       check with N workers (default: four for every\n"
+    "                       five processors); the output is the same for\n"
+    "                       any N\n"
 #ifdef TOOLS_JSON
     "  --format=FORMAT      write the diagnostics as FORMAT: gnu (those\n"
     "                       lines, the default), sarif (a SARIF 2.1.0 log),\n"

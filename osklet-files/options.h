@@ -21,7 +21,7 @@ inline constexpr bool kHaveReports = false;
 #endif
 
 struct Options {
-  int jobs = 0;  // 0: one for each processor
+  int jobs = 0;  // 0: four for every five processors
   bool help = false;
   bool version = false;
   Format format = Format::gnu;

@@ -37,6 +37,14 @@ constexpr std::size_t kReportBlock = 1 << 20;
 
 StandardOutput out;
 
+// Four workers for every five processors: the rest are left to whatever
+// reads the output, and the kernel's side of the pipe. On the benchmark's
+// 15 processors, with a tree whose output outran the pipe's reader, 15
+// workers took 13% longer than 12; on a clean tree 12 were as fast.
+int default_jobs(int processors) {
+  return std::min(std::max(1, processors - processors / 5), kMostJobs);
+}
+
 [[noreturn]] void end(int status) {
   out.flush();
   std::exit(status);
@@ -93,9 +101,8 @@ int main(int argc, char** argv) {
     paths.emplace(options.paths);
   }
 
-  const int jobs = options.jobs > 0
-                       ? options.jobs
-                       : std::min(processor_count(), kMostJobs);
+  const int jobs =
+      options.jobs > 0 ? options.jobs : default_jobs(processor_count());
   WalkLimits limits;
   limits.directories_kept_open = directories_kept_open(jobs);
   limits.descend = jobs > 1;

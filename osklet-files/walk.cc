@@ -493,8 +493,11 @@ void Walk::advance_from(Node* node) {
     for (Node* n : passing_)
       next = pass(n);
     head_.store(next, std::memory_order_release);
-    // What went out made room for files to start.
-    if (pool_.has_room())
+    // What went out made room for files to start. Woken one at a time as
+    // room came, the workers held back took a file each and slept again,
+    // the head making a wake-up for each: a fifth more time at 15 jobs on
+    // a tree whose output outruns the pipe's reader.
+    if (pool_.has_room_again())
       wake(passing_.size());
     if (next == nullptr)
       return;
