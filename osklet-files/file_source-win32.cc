@@ -49,20 +49,24 @@ int FileSource::open_path(const std::string& path) {
   if (const unsigned long error =
           paths::wide_long_form(path.empty() ? "." : path, wide))
     return static_cast<int>(error);
-  // A PATH named on its own is followed, link or not; a directory is
-  // listed by its path, and not opened here.
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
+  // A PATH named on its own is followed, link or not. One open serves a
+  // file, a directory (listed by its path, so let go here) and a pipe or a
+  // device named by its \\.\ form, which has no attributes to ask for.
+  handle_ = open_file(wide, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle_ == INVALID_HANDLE_VALUE)
     return static_cast<int>(GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  const DWORD type = GetFileType(handle_);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (type == FILE_TYPE_DISK &&
+      GetFileInformationByHandle(handle_, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle_);
+    handle_ = nullptr;
     kind_ = Kind::directory;
     return 0;
   }
-  handle_ = open_file(wide, 0);
-  if (handle_ == INVALID_HANDLE_VALUE)
-    return static_cast<int>(GetLastError());
   owned_ = true;
-  if (GetFileType(handle_) == FILE_TYPE_CHAR)
+  if (type == FILE_TYPE_CHAR)
     kind_ = Kind::character;
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -94,6 +95,29 @@ TEST(WindowsOskletFiles, StatusesAndMessagesEndInCrLf) {
   EXPECT_EQ(r.err, crlf("osklet-files: -j takes a number of jobs from 1 to "
                         "1024, not '0'\nSee osklet-files --help.\n"));
   EXPECT_EQ(r.status, 2);
+}
+
+// -j 1024, the most the help allows, in a 32-bit process: 1024 workers
+// hold a pipe each open at once, which many_pipes.exe sees before it
+// lets a byte through. A named pipe is a PATH like a file.
+TEST(WindowsOskletFiles, RunsTheMostWorkersAtOnce) {
+  temp_tree::Tree tree;
+  const std::string list = windows_path(tree.at("list"));
+  Child child(wine({MANY_PIPES_EXE, "1024", list,
+                    windows_path(OSKLET_FILES_EXE), "-j", "1024",
+                    "--files0-from=" + list}));
+  const Result r = child.communicate();
+  EXPECT_EQ(r.err, "connected 1024\n");
+  std::string expected;
+  const std::string names = subprocess::read_file(tree.at("list"));
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = names.find('\0', at);
+    expected += names.substr(at, end - at) + ":1:3:double spaces\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1024);
+  EXPECT_EQ(r.out, crlf(expected));
+  EXPECT_EQ(r.status, 1);
 }
 
 // "/?" is the help, as for every Windows program; after "--" a PATH.
