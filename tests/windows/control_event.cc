@@ -20,18 +20,10 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 
-namespace {
+#include "launch.h"
 
-[[noreturn]] void fail(const char* what) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), what,
-            static_cast<DWORD>(std::strlen(what)), &written, nullptr);
-  ExitProcess(120);
-}
-
-}  // namespace
+using launch::fail;
 
 int main(int argc, char** argv) {
   if (argc < 4)
@@ -39,29 +31,9 @@ int main(int argc, char** argv) {
   const DWORD event = static_cast<DWORD>(std::atoi(argv[1]));
 
   static char line[32768];
-  std::size_t n = 0;
-  for (int i = 3; i < argc; ++i) {
-    const std::size_t size = std::strlen(argv[i]);
-    if (n + size + 2 > sizeof line)
-      fail("control_event: command line too long\n");
-    if (i > 3)
-      line[n++] = ' ';
-    std::memcpy(line + n, argv[i], size);
-    n += size;
-  }
-  line[n] = '\0';
-
-  STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process;
-  if (!CreateProcessA(argv[3], line, nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process))
-    fail("control_event: cannot start the program\n");
+  launch::join(argv, 3, argc, line, sizeof line, "control_event");
+  const PROCESS_INFORMATION process =
+      launch::start(argv[3], line, "control_event");
 
   const HANDLE go = CreateFileA(argv[2], GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -85,11 +57,6 @@ int main(int argc, char** argv) {
       reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
   if (thread == nullptr)
     fail("control_event: cannot start the thread\n");
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), "sent\n", 5, &written, nullptr);
-
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 121;
-  GetExitCodeProcess(process.hProcess, &status);
-  ExitProcess(status);
+  launch::tell("sent\n", 5);
+  launch::end_as(process.hProcess);
 }

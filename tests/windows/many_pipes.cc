@@ -21,20 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "launch.h"
+
+using launch::fail;
+
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), what,
-            static_cast<DWORD>(std::strlen(what)), &written, nullptr);
-  ExitProcess(120);
-}
-
-void tell(const std::string& line) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(),
-            static_cast<DWORD>(line.size()), &written, nullptr);
-}
 
 struct Pipe {
   HANDLE handle;
@@ -83,28 +74,9 @@ int main(int argc, char** argv) {
     fail("many_pipes: cannot write the list\n");
 
   static char line[32768];
-  std::size_t n = 0;
-  for (int i = 3; i < argc; ++i) {
-    const std::size_t size = std::strlen(argv[i]);
-    if (n + size + 2 > sizeof line)
-      fail("many_pipes: command line too long\n");
-    if (i > 3)
-      line[n++] = ' ';
-    std::memcpy(line + n, argv[i], size);
-    n += size;
-  }
-  line[n] = '\0';
-  STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process;
-  if (!CreateProcessA(argv[3], line, nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process))
-    fail("many_pipes: cannot start the program\n");
+  launch::join(argv, 3, argc, line, sizeof line, "many_pipes");
+  const PROCESS_INFORMATION process =
+      launch::start(argv[3], line, "many_pipes");
 
   // Each pipe in turn: the others that open meanwhile stay signalled.
   const ULONGLONG give_up = GetTickCount64() + 60000;
@@ -116,7 +88,8 @@ int main(int argc, char** argv) {
       break;
     ++connected;
   }
-  tell("connected " + std::to_string(connected) + "\n");
+  const std::string told = "connected " + std::to_string(connected) + "\n";
+  launch::tell(told.data(), told.size());
 
   // The pipes are overlapped: each write waits for its own end. The flush
   // waits for the reader to take the line, which a close would drop.
@@ -131,8 +104,5 @@ int main(int argc, char** argv) {
     FlushFileBuffers(pipe.handle);
     CloseHandle(pipe.handle);
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 121;
-  GetExitCodeProcess(process.hProcess, &status);
-  ExitProcess(status);
+  launch::end_as(process.hProcess);
 }

@@ -11,6 +11,10 @@
 
 #include <cstring>
 
+#include "launch.h"
+
+using launch::fail;
+
 namespace {
 
 int digit(char c) {
@@ -21,13 +25,6 @@ int digit(char c) {
   if (c >= 'A' && c <= 'F')
     return c - 'A' + 10;
   return -1;
-}
-
-[[noreturn]] void fail(const char* what) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), what,
-            static_cast<DWORD>(std::strlen(what)), &written, nullptr);
-  ExitProcess(120);
 }
 
 }  // namespace
@@ -50,19 +47,7 @@ int main(int argc, char** argv) {
   }
   line[size / 2] = '\0';
 
-  STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process;
-  if (!CreateProcessA(argv[1], line, nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process))
-    fail("raw_command_line: cannot start the program\n");
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 121;
-  GetExitCodeProcess(process.hProcess, &status);
-  ExitProcess(status);
+  const PROCESS_INFORMATION process =
+      launch::start(argv[1], line, "raw_command_line");
+  launch::end_as(process.hProcess);
 }
