@@ -29,12 +29,24 @@
 #include "osklet-files/workers.h"
 #include "tests/support/reference_check.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/walk_order.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using osklet_files::WalkHooks;
 using osklet_files::WalkLimits;
+
+std::string read_file(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY);
+  char block[65536];
+  ssize_t n;
+  while ((n = read(fd, block, sizeof block)) > 0)
+    text.append(block, static_cast<std::size_t>(n));
+  close(fd);
+  return text;
+}
 
 // Standard output and error go to files while the walk runs.
 class Captured {
@@ -59,7 +71,7 @@ class Captured {
       dup2(saved_[i], 1 + i);
       close(saved_[i]);
       saved_[i] = -1;
-      text_[i] = read_all(path_[i]);
+      text_[i] = read_file(path_[i]);
       unlink(path_[i].c_str());
     }
   }
@@ -67,17 +79,6 @@ class Captured {
   const std::string& err() const { return text_[1]; }
 
  private:
-  static std::string read_all(const std::string& path) {
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY);
-    char block[65536];
-    ssize_t n;
-    while ((n = read(fd, block, sizeof block)) > 0)
-      text.append(block, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-  }
-
   std::string path_[2];
   std::string text_[2];
   int saved_[2] = {-1, -1};
@@ -135,43 +136,9 @@ class Expected {
   std::map<std::string, std::string> cache_;
 };
 
-// The files a walk of `directory` takes, in its order, worked out here from
-// the rules: entries in byte order, a folder at the place of its name,
-// names beginning with "." left out, regular ".e" files only, no link.
-void walk_order(const fs::path& directory, const std::string& shown,
-                std::vector<std::pair<std::string, std::string>>& files) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(directory))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (name[0] == '.')
-      continue;
-    const fs::path path = directory / name;
-    const fs::file_status status = fs::symlink_status(path);
-    const std::string child = shown + "/" + name;
-    if (fs::is_directory(status))
-      walk_order(path, child, files);
-    else if (fs::is_regular_file(status) && name.size() > 2 &&
-             name.substr(name.size() - 2) == ".e")
-      files.emplace_back(path.string(), child);
-  }
-}
-
-std::string read_file(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY);
-  char block[65536];
-  ssize_t n;
-  while ((n = read(fd, block, sizeof block)) > 0)
-    text.append(block, static_cast<std::size_t>(n));
-  close(fd);
-  return text;
-}
-
 std::string expected_walk(const temp_tree::Tree& tree, Expected& expected) {
   std::vector<std::pair<std::string, std::string>> files;
-  walk_order(tree.root(), tree.root(), files);
+  walk_order::files_of(tree.root(), tree.root(), files);
   std::string out;
   for (const auto& [path, shown] : files)
     out += expected.of(shown, read_file(path));

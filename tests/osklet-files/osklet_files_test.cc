@@ -22,6 +22,7 @@
 #include "tests/support/reference_check.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/walk_order.h"
 #include "tests/osklet-files/tool_runs.h"
 #include "tests/support/terminal.h"
 
@@ -35,28 +36,6 @@ using temp_tree::Tree;
 using tool_runs::finish_within;
 using tool_runs::osklet_on;
 using tool_runs::run_files;
-
-// The files a walk of `directory` should pick, in its order, as the walk
-// shows them under `shown`: worked out here on its own, from the rules.
-void walk_order(const fs::path& directory, const std::string& shown,
-                std::vector<std::pair<std::string, std::string>>& files) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(directory))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (name[0] == '.')
-      continue;
-    const fs::path path = directory / name;
-    const fs::file_status status = fs::symlink_status(path);
-    const std::string child = shown.empty() ? name : shown + "/" + name;
-    if (fs::is_directory(status))
-      walk_order(path, child, files);
-    else if (fs::is_regular_file(status) && name.size() > 2 &&
-             name.substr(name.size() - 2) == ".e")
-      files.emplace_back(path.string(), child);
-  }
-}
 
 // Random text of the bytes the rules and the reader care about.
 std::string random_text(std::mt19937& random) {
@@ -118,7 +97,7 @@ TEST(OskletFiles, GivesWhatOskletGivesForEachFileInWalkOrder) {
     Tree tree;
     make_random_tree(tree, random);
     std::vector<std::pair<std::string, std::string>> files;
-    walk_order(tree.root(), tree.root(), files);
+    walk_order::files_of(tree.root(), tree.root(), files);
     std::string expected;
     for (const auto& [path, shown] : files)
       expected += osklet_on(path, shown);
