@@ -6,7 +6,6 @@
 
 #include "osklet-files/walk.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "osklet-files/standard_output.h"
 #include "osklet-files/workers.h"
 #include "tests/support/reference_check.h"
+#include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/walk_order.h"
 
@@ -36,17 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using osklet_files::WalkHooks;
 using osklet_files::WalkLimits;
-
-std::string read_file(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY);
-  char block[65536];
-  ssize_t n;
-  while ((n = read(fd, block, sizeof block)) > 0)
-    text.append(block, static_cast<std::size_t>(n));
-  close(fd);
-  return text;
-}
+using subprocess::read_file;
 
 // Standard output and error go to files while the walk runs.
 class Captured {
