@@ -48,16 +48,23 @@ int FileSource::open_path(const std::string& path) {
 
 int FileSource::open_entry(const Directory& directory, const std::string& name,
                            const std::string&) {
-  // The listing said it is a regular file: no need to look again.
+  // Without O_NONBLOCK the open of a FIFO put in the file's place since the
+  // listing would wait for a writer for ever. On a regular file the flag
+  // changes nothing, and the reads wait out a descriptor that has it.
   const int at = directory.descriptor();
   for (;;) {
-    fd_ = ::openat(at, name.c_str(), kFlags | O_NOFOLLOW);
+    fd_ = ::openat(at, name.c_str(), kFlags | O_NOFOLLOW | O_NONBLOCK);
     if (fd_ >= 0)
       break;
     if (errno != EINTR)
       return errno;
   }
   owned_ = true;
+  struct stat st;
+  if (fstat(fd_, &st) != 0)
+    return errno;
+  if (!S_ISREG(st.st_mode))
+    return kNoLongerRegular;
   return 0;
 }
 

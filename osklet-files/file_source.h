@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "checker/input_stream.h"
 
@@ -24,9 +25,13 @@ class FileSource {
   int open_path(const std::string& path);
   // Opens the entry `name` of `directory`, a regular file when it was
   // listed, not through a link that has taken its place since; `path` is
-  // its whole path (kOpensByPath).
+  // its whole path (kOpensByPath). kNoLongerRegular when something else
+  // has taken its place: a FIFO swapped in is never waited on.
   int open_entry(const Directory& directory, const std::string& name,
                  const std::string& path);
+  static constexpr int kNoLongerRegular = -1;
+  static constexpr std::string_view kNoLongerRegularText =
+      "no longer a regular file";
   // Reads standard input, which is left open at the end.
   void use_standard_input();
 

@@ -169,8 +169,13 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
     error = file.open_entry(*task.directory, task.node->name, name);
   if (error != 0) {
     Failure failure;
-    failure.kind = Failure::Kind::error;
-    failure.error = error;
+    if (error == FileSource::kNoLongerRegular) {
+      failure.kind = Failure::Kind::text;
+      failure.text = FileSource::kNoLongerRegularText;
+    } else {
+      failure.kind = Failure::Kind::error;
+      failure.error = error;
+    }
     finish(task, failure, own);
     return;
   }
