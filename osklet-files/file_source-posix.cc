@@ -26,7 +26,25 @@ FileSource::~FileSource() {
     ::close(fd_);
 }
 
-int FileSource::open_path(const std::string& path) {
+int FileSource::open_path(const std::string& path, bool fifo_in_turn) {
+  // What it is decides how it is opened: one look before the open, so that
+  // a FIFO is not opened before its turn (an open pairs it with a writer).
+  const char* name = path.empty() ? "." : path.c_str();
+  struct stat st;
+  if (stat(name, &st) != 0)
+    return errno;
+  kind_ = S_ISDIR(st.st_mode)                           ? Kind::directory
+          : S_ISCHR(st.st_mode)                         ? Kind::character
+          : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? Kind::stream
+                                                        : Kind::other;
+  if (fifo_in_turn && S_ISFIFO(st.st_mode))
+    return 0;
+  return open_in_turn(path);
+}
+
+int FileSource::open_in_turn(const std::string& path) {
+  if (owned_)
+    return 0;
   const char* name = path.empty() ? "." : path.c_str();
   for (;;) {
     fd_ = ::open(name, kFlags);
@@ -36,13 +54,6 @@ int FileSource::open_path(const std::string& path) {
       return errno;
   }
   owned_ = true;
-  // What was opened decides what is done with it: one look, after the
-  // open, so that the name is looked up once.
-  struct stat st;
-  if (fstat(fd_, &st) == 0)
-    kind_ = S_ISDIR(st.st_mode)   ? Kind::directory
-            : S_ISCHR(st.st_mode) ? Kind::character
-                                  : Kind::other;
   return 0;
 }
 
