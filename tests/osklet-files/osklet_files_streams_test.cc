@@ -165,13 +165,14 @@ TEST(OskletFilesStreams, TwoNamesOfOnePipeReadItOneAfterTheOther) {
   for (const char* jobs : {"1", "2", "8"}) {
     Child child(Options({"osklet-files", "-j", jobs, fifo, fifo},
                         OSKLET_FILES_PATH));
+    const pid_t pid = child.pid();
     std::thread writer([&] {
       int fd = open(fifo.c_str(), O_WRONLY);
       ASSERT_GE(fd, 0);
       EXPECT_EQ(write(fd, text.data(), text.size()),
                 static_cast<ssize_t>(text.size()));
       close(fd);
-      subprocess::poll_until([&] { return !holds_open(child.pid(), fifo); },
+      subprocess::poll_until([&] { return !holds_open(pid, fifo); },
                              "the first name's end", std::chrono::seconds(60));
       fd = open(fifo.c_str(), O_WRONLY);
       ASSERT_GE(fd, 0);
