@@ -5,7 +5,7 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [--quiet]\n"
+    "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
     "                    [--files0-from=FILE] [--] [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
@@ -27,9 +27,9 @@ const std::string_view kUsage =
     "                       format: sarif, rdjsonl and gitlab need the JSON\n"
     "                       library nlohmann-json3-dev at build time)\n"
 #endif
-    "  --color=WHEN         colour the lines: auto (the default: when standard\n"
-    "                       output is a terminal, unless NO_COLOR is set or\n"
-    "                       TERM is dumb), always or never\n"
+    "  --color=WHEN         colour the lines: auto (the default: when\n"
+    "                       standard output is a terminal, unless NO_COLOR\n"
+    "                       is set or TERM is dumb), always or never\n"
     "  -q, --quiet          write no diagnostics and no count, only errors;\n"
     "                       the exit status still tells\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
@@ -147,7 +147,8 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
     } else if (starts_with(a, "--format=")) {
       take_format(a.substr(9), o.format, error);
     } else if (a == "--color") {
-      if (const std::string_view* value = next_value(i, a, "auto, always or never"))
+      if (const std::string_view* value =
+              next_value(i, a, "auto, always or never"))
         take_color(*value, o.color, error);
     } else if (starts_with(a, "--color=")) {
       take_color(a.substr(8), o.color, error);
