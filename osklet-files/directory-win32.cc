@@ -89,6 +89,10 @@ int Directory::list(std::vector<Entry>& entries) const {
   return error;
 }
 
+int Directory::open_above(const Directory&, std::size_t, std::uint64_t) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 bool Directory::is_open() const { return open_; }
 
 void Directory::close() {

@@ -120,6 +120,7 @@ class Walk {
   bool find_task(Task& task);
   void issue(Stretch* stretch, Task& task);
   bool has_free_task() const;
+  bool opens_far(const Node& node) const;
   Stretch* insert_before(Stretch* at, Node* directory);
   void remove(Stretch* stretch);
   void wake(std::size_t tasks);
@@ -127,7 +128,9 @@ class Walk {
   void entry_over(Node& node);
   void keep(Node& directory, Directory& open);
   void let_go(Node& directory);
-  void unuse(Node& directory);
+  // `uses` fewer use it; let go once none does and its entries are over.
+  void unuse(Node& directory, std::size_t uses = 1);
+  void climb(Node& directory);
   int reopen(Node& directory);
   void advance_from(Node* node);
   Node* peek(const Node* node) const;
