@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,27 +188,6 @@ void Directory::close() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
-}
-
-std::size_t directories_kept_open(int jobs) {
-  // Many systems start a process with a low soft limit under a high hard
-  // one; a deep tree walks faster with many directories kept open.
-  rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-    return 16;
-  const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, 65536);
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-    rlimit raised = limit;
-    raised.rlim_cur = wanted;
-    if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
-      limit = raised;
-  }
-  // Room for each worker's file and listing, the standard streams and a
-  // margin; half of the rest, up to a few thousand.
-  const rlim_t have = limit.rlim_cur == RLIM_INFINITY ? 65536 : limit.rlim_cur;
-  const rlim_t others = 2 * static_cast<rlim_t>(jobs) + 32;
-  const rlim_t rest = have > others ? (have - others) / 2 : 0;
-  return static_cast<std::size_t>(std::clamp<rlim_t>(rest, 16, 4096));
 }
 
 }  // namespace osklet_files

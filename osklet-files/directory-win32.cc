@@ -101,7 +101,4 @@ void Directory::close() {
   path_.shrink_to_fit();
 }
 
-// Nothing is held open for a directory: only its path's memory.
-std::size_t directories_kept_open(int) { return 1024; }
-
 }  // namespace osklet_files

@@ -94,10 +94,4 @@ class Directory {
 #endif
 };
 
-// How many directories a walk keeps open for entries still to be opened:
-// a deeper tree has those of its shallowest levels opened again when their
-// turn comes. On POSIX this raises the limit of open descriptors as far as
-// the system lets it, and keeps room for `jobs` files at once.
-std::size_t directories_kept_open(int jobs);
-
 }  // namespace osklet_files

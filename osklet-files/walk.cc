@@ -138,17 +138,19 @@ bool Walk::find_task(Task& task) {
       continue;
     }
     // Not too far ahead of the head, unless it is the head itself, nor a
-    // file while the output held is near its bound.
+    // file while the output held is near its bound, nor one that opens
+    // while as many as may be are open.
     if (s->next != head_.load(std::memory_order_relaxed) &&
         (in_flight_ >= limits_.most_ahead ||
          (!pool_.has_room() && (s->next->kind == Node::Kind::file ||
-                                s->next->kind == Node::Kind::path)))) {
+                                s->next->kind == Node::Kind::path)) ||
+         (opens(s->next->kind) && opening_ >= limits_.tasks_at_once))) {
       held_back_ = true;
       return false;
     }
-    // Nor one whose directory is let go, and not one step from an open
-    // entry of it, before its turn: opened again from the top for each such
-    // entry, a deep tree took the square of its depth.
+    // Nor one whose directory is let go and far from any open one, before
+    // its turn: opened again from the top for each such entry, a deep tree
+    // took the square of its depth.
     if (s->next != head_.load(std::memory_order_relaxed) &&
         opens_far(*s->next)) {
       s = after;
@@ -166,6 +168,8 @@ void Walk::issue(Stretch* s, Task& task) {
   s->next = n->next;
   n->issued = true;
   ++in_flight_;
+  if (opens(n->kind))
+    ++opening_;
   task = Task();
   task.node = n;
   switch (n->kind) {
@@ -194,7 +198,8 @@ void Walk::issue(Stretch* s, Task& task) {
   }
   // A directory's entries, and a PATH's if it is one, come before the rest
   // of this stretch.
-  const bool sub = n->kind == Node::Kind::directory || n->kind == Node::Kind::path;
+  const bool sub =
+      n->kind == Node::Kind::directory || n->kind == Node::Kind::path;
   if (sub)
     task.place = insert_before(s, n);
   Node* const later = s->soon && (sub || s->next == s->end) ? s->directory
@@ -207,10 +212,37 @@ void Walk::issue(Stretch* s, Task& task) {
     unuse(*later, 0);
 }
 
+bool Walk::opens(Node::Kind kind) {
+  return kind == Node::Kind::file || kind == Node::Kind::directory ||
+         kind == Node::Kind::path;
+}
+
+// Under the lock: a task that opened is over, which makes room for
+// another.
+void Walk::opened(const Task& task) {
+  if (task.kind == Task::Kind::check || task.kind == Task::Kind::list ||
+      task.kind == Task::Kind::path) {
+    if (opening_-- == limits_.tasks_at_once)
+      wake(1);
+  }
+}
+
+// Whether the directory of `node` is let go and more than a few levels
+// from one open above it or from an open entry of it.
 bool Walk::opens_far(const Node& node) const {
+  constexpr std::uint32_t kFar = 8;
   const Node* const d = node.parent;
-  return !kOpensByPath && d != nullptr && !d->directory.is_open() &&
-         (d->open_child == nullptr || !d->open_child->directory.is_open());
+  if (kOpensByPath || d == nullptr || d->directory.is_open() ||
+      (d->open_child != nullptr && d->open_child->directory.is_open()))
+    return false;
+  const Node* above = d->parent;
+  for (std::uint32_t levels = 1; above != nullptr; above = above->parent) {
+    if (above->directory.is_open())
+      return false;
+    if (++levels > kFar)
+      return true;
+  }
+  return false;  // opened from its PATH, no further than kFar
 }
 
 bool Walk::has_free_task() const {
@@ -218,7 +250,8 @@ bool Walk::has_free_task() const {
     if (s->pending)
       continue;
     if (s->next != s->end || (!paths_ended_ && !reading_paths_))
-      return in_flight_ < limits_.most_ahead;
+      return in_flight_ < limits_.most_ahead &&
+             opening_ < limits_.tasks_at_once;
   }
   return false;
 }
@@ -336,6 +369,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
   bool descended = false;
   {
     Held held(*this);
+    opened(task);
     d.kind = Node::Kind::directory;
     if (n > 0) {
       d.entries = std::move(nodes);
@@ -401,6 +435,7 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
   bool given = false;
   {
     Held held(*this);
+    opened(task);
     if (task.place != nullptr)
       remove(task.place);  // a PATH that is no directory
     entry_over(n);
@@ -444,10 +479,7 @@ void Walk::keep(Node& d, Directory& open) {
     if (any && kept_.size() <= 2 * limits_.directories_kept_open)
       break;
     for (Node* k : kept_)
-      if (k != &d && k->entries_running == 0 &&
-          (any || (k->soon == 0 &&
-                   (k->subdirs_left > 0 ||
-                    (k->parent != nullptr && k->parent->directory.is_open())))) &&
+      if (k != &d && k->entries_running == 0 && (any || may_let_go(*k)) &&
           (shallowest == nullptr || k->depth < shallowest->depth))
         shallowest = k;
     if (shallowest != nullptr)
@@ -455,6 +487,15 @@ void Walk::keep(Node& d, Directory& open) {
   }
   if (shallowest != nullptr)
     let_go(*shallowest);
+}
+
+// Neither its entries come soon, nor would nothing open it again in one
+// step: a directory of its own is left to climb back from, or its parent
+// is open.
+bool Walk::may_let_go(const Node& d) {
+  return d.soon == 0 &&
+         (d.subdirs_left > 0 ||
+          (d.parent != nullptr && d.parent->directory.is_open()));
 }
 
 void Walk::let_go(Node& d) {
@@ -518,19 +559,23 @@ int Walk::reopen(Node& d) {
 
 void Walk::unuse(Node& d, std::size_t uses) {
   d.entries_running -= uses;
-  if (d.finished || d.entries_left > 0 || d.entries_running > 0 || d.soon > 0)
+  if (d.entries_left > 0 || d.entries_running > 0 || d.soon > 0)
     return;
-  d.finished = true;
-  if (d.parent != nullptr)
-    --d.parent->subdirs_left;
-  if (d.kept) {
-    // In use until the directory above that has entries left is open
-    // from it.
-    ++d.entries_running;
-    climb(d);
-    --d.entries_running;
-    let_go(d);
+  // Finished, or opened again on the way to a directory below it.
+  if (!d.finished) {
+    d.finished = true;
+    if (d.parent != nullptr)
+      --d.parent->subdirs_left;
+    if (d.kept) {
+      // In use until the directory above that has entries left is open
+      // from it.
+      ++d.entries_running;
+      climb(d);
+      --d.entries_running;
+    }
   }
+  if (d.kept)
+    let_go(d);
 }
 
 // Before `d`, done with, is let go: the nearest directory above it with

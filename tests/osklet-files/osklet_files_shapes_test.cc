@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "tests/osklet-files/tool_runs.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/walk_order.h"
 
 namespace {
 
@@ -312,6 +314,53 @@ TEST(OskletFilesShapes, ADeepChainOpensEachLevelAFewTimesAtALowLimit) {
     // A listing and two files a level, and a climb back up to it.
     EXPECT_GE(opens, 3 * kLevels) << "-j " << jobs;
     EXPECT_LT(opens, 5 * kLevels) << "-j " << jobs;
+  }
+}
+
+// 3,000 files in 60 folders and 15 below them, walked by 40, 48 and 200
+// workers at a limit of 64 descriptors: the walk keeps to what is left of
+// it, so that no file fails with "Too many open files". Most of the files
+// are a few kilobytes of clean text, read while many others are open.
+TEST(OskletFilesShapes, ALowLimitOfDescriptorsCostsSpeedNeverAFile) {
+  temp_tree::Tree tree;
+  const Texts texts(9);
+  std::string long_clean;
+  for (int i = 0; i < 400; ++i)
+    long_clean += texts.clean[2];
+  std::map<std::string, std::string> text_of;
+  for (int folder = 0; folder < 60; ++folder) {
+    std::string name = std::to_string(folder);
+    name.insert(0, 1, 'f');
+    tree.folder(name);
+    if (folder % 4 == 0)
+      tree.folder(name + "/sub");
+    for (int file = 0; file < (folder % 4 == 0 ? 60 : 45); ++file) {
+      std::string path = name;
+      path += file >= 45 ? "/sub/c" : "/c";
+      path += std::to_string(file);
+      path += ".e";
+      const std::string& text =
+          file % 4 == 0 ? texts.faulty[(folder + file) % 24] : long_clean;
+      tree.file(path, text);
+      text_of[tree.at(path)] = text;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> files;
+  walk_order::files_of(tree.root(), tree.root(), files);
+  ASSERT_EQ(files.size(), 2925u);
+  tool_runs::OskletOutputs outputs;
+  std::string expected;
+  for (const auto& [path, shown] : files)
+    expected += outputs.of(text_of.at(path), shown);
+  for (const char* jobs : {"40", "48", "200"}) {
+    const Result r = subprocess::run(
+        {"/bin/sh", "-c", "ulimit -n 64 && exec \"$0\" \"$@\"",
+         OSKLET_FILES_PATH, "-j", jobs, tree.root()});
+    EXPECT_TRUE(r.out == expected)
+        << "-j " << jobs << ": " << first_difference(r.out, expected);
+    EXPECT_TRUE(r.err.empty())
+        << "-j " << jobs << ": " << r.err.substr(0, 300);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
