@@ -78,6 +78,8 @@ int FileSource::release() {
 
 int FileSource::closed_input_error() { return EBADF; }
 
+int FileSource::empty_name_error() { return ENOENT; }
+
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }
 
 }  // namespace osklet_files

@@ -94,6 +94,8 @@ void FileSource::use_standard_input() {
 
 int FileSource::closed_input_error() { return ERROR_INVALID_HANDLE; }
 
+int FileSource::empty_name_error() { return ERROR_PATH_NOT_FOUND; }
+
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
 
 }  // namespace osklet_files

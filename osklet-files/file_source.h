@@ -46,6 +46,9 @@ class FileSource {
   // The error a check of standard input reports when the process was
   // started with it closed.
   static int closed_input_error();
+  // The error of a PATH that is the empty name, which names no file (as
+  // from a variable left unset in a script).
+  static int empty_name_error();
 
  private:
   enum class Kind { other, directory, character };

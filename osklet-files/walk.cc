@@ -565,8 +565,10 @@ void Walk::write_held(Node& node) {
     return;
   failures_ = true;
   shown_name(node, name_);
+  // The current directory is shown as "."; a PATH given as "" as it is.
+  const bool current = name_.empty() && node.kind != Node::Kind::failed;
   const FailureMessage m =
-      failure_message(f, name_.empty() ? "." : std::string_view(name_));
+      failure_message(f, current ? "." : std::string_view(name_));
   out_.error_line({"osklet-files: ", m.line});
   if (report_ != nullptr)
     report_->failed(failures_told_++, m.subject, m.subject == "-", m.reason);

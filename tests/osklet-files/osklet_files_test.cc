@@ -157,17 +157,32 @@ TEST(OskletFiles, TakesEveryKindOfPathAndShowsItsName) {
 }
 
 // With no PATH the current directory is walked and its names shown bare.
-TEST(OskletFiles, NoPathWalksTheCurrentDirectory) {
+// An empty PATH (a variable left unset in a script) names no file, as an
+// empty name in a list does not, and the run goes on.
+TEST(OskletFiles, NoPathWalksTheCurrentDirectoryAndAnEmptyOneNothing) {
   Tree tree;
   tree.folder("s");
   tree.file("s/y.e", kFaulty);
   tree.file("x.e", kFaulty);
-  Child child({{"sh", "-c", "cd \"$1\" && exec \"$2\"", "sh", tree.root(),
-                OSKLET_FILES_PATH},
-               "/bin/sh"});
-  const Result r = child.communicate();
+  const auto run_in_tree = [&](std::vector<std::string> arguments) {
+    std::vector<std::string> argv = {"sh", "-c", "cd \"$1\" && shift && "
+                                     "exec \"$0\" \"$@\"",
+                                     OSKLET_FILES_PATH, tree.root()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Child child({argv, "/bin/sh"});
+    return child.communicate();
+  };
+  Result r = run_in_tree({});
   EXPECT_EQ(r.out, faults_of("s/y.e") + faults_of("x.e"));
   EXPECT_EQ(r.status, 1);
+  for (const char* jobs : {"1", "4"}) {
+    r = run_in_tree({"-j", jobs, "", "x.e", ""});
+    EXPECT_EQ(r.out, faults_of("x.e"));
+    EXPECT_EQ(r.err,
+              "osklet-files: : No such file or directory\n"
+              "osklet-files: : No such file or directory\n");
+    EXPECT_EQ(r.status, 2);
+  }
 }
 
 // A FIFO named as a PATH is read like any file, however its writer
