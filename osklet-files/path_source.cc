@@ -44,7 +44,7 @@ void PathSource::add_argument(std::vector<Path>& into,
                               const std::string& path) {
   // The current directory is no PATH at all: "" names nothing.
   if (path.empty()) {
-    add_failed(into, path, {}, FileSource::empty_name_error());
+    add_failed(into, path, {}, FileSource::missing_error());
     return;
   }
 #if defined(_WIN32)
@@ -88,6 +88,10 @@ bool PathSource::next(std::vector<Path>& into, std::size_t most) {
           path.failure.kind = Failure::Kind::empty_name;
           path.failure.number = names_read_;
           path.failure.text = list_name_;
+        } else if (name.find('\n') != std::string::npos &&
+                   FileSource::names_nothing(name)) {
+          add_failed(into, std::move(name), kNulEnded,
+                     FileSource::missing_error());
         } else {
           add(into, std::move(name));
         }
