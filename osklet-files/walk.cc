@@ -561,8 +561,13 @@ void Walk::write_held(Node& node) {
   if (h.faulty)
     faults_ = true;
   const Failure& f = h.failure;
-  if (f.kind == Failure::Kind::none)
+  counts_.faults += h.faults;
+  counts_.faulty_files += h.faults > 0 ? 1 : 0;
+  if (f.kind == Failure::Kind::none) {
+    counts_.files_checked += h.checked ? 1 : 0;
     return;
+  }
+  ++counts_.failed;
   failures_ = true;
   shown_name(node, name_);
   // The current directory is shown as "."; a PATH given as "" as it is.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "osklet-files/file_check.h"
+#include "osklet-files/item_output.h"
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -38,6 +39,9 @@ class Workers {
         input_closed_(input_closed),
         report_(report),
         hooks_(hooks) {}
+
+  // What the files' faults become; plain lines unless told.
+  void set_line_style(LineStyle style) { style_ = style; }
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -77,6 +81,7 @@ class Workers {
   const bool input_closed_;
   const Report* const report_;
   const WalkHooks* const hooks_;
+  LineStyle style_ = LineStyle::plain;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
   // Each worker's chunks, kept until every thread has ended: the last of
