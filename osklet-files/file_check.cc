@@ -6,7 +6,6 @@
 
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
-#include "checker/fault_list.h"
 #include "checker/input_stream.h"
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
@@ -59,10 +58,8 @@ constexpr std::string_view kNoMemoryForReport =
 checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::InputStream& input,
                                     checker::LineBuffer& line,
-                                    FileReport& report,
-                                    checker::DiagnosticOutput& out) {
+                                    FileReport& report) {
   using checker::StreamEnd;
-  checker::FaultList faults(out.name());
   state.line_number = 1;
   for (;;) {
     checker::read_line(input, line);
@@ -76,12 +73,9 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
       case checker::LineBuffer::Failure::no_memory:
         return {StreamEnd::Reason::no_memory};
     }
-    faults.clear();
-    checker::check_line(state, line.view(), faults);
-    if (!faults.faults().empty()) {
-      report.line(state.line_number, line.view(), faults.faults(), out);
-      out.count_faults(faults.faults().size());
-    }
+    report.start_line(state.line_number, line.view());
+    checker::check_line(state, line.view(), report);
+    report.end_line();
     if (input.ended())
       return {};
     ++state.line_number;
@@ -119,8 +113,8 @@ Failure check_file(FileSource& file, Reader& reader,
   if (report != nullptr) {
     // The entries written so far are whole: the report stays well formed.
     try {
-      FileReport entries(*report, out.name(), standard_input);
-      end = check_for_report(state, input, *line, entries, out);
+      FileReport entries(*report, out.name(), standard_input, out);
+      end = check_for_report(state, input, *line, entries);
     } catch (const std::bad_alloc&) {
       failure.kind = Failure::Kind::text;
       failure.text = kNoMemoryForReport;

@@ -64,24 +64,43 @@ class Report {
 // in a build with the JSON library (kHaveReports).
 std::unique_ptr<Report> make_report(Format format, std::string_view version);
 
-// The faults of one file's lines, as the report's entries, to `out`.
-class FileReport {
+// The faults of one file's lines, as the report's entries, to `out`: the
+// output the checker writes the faults to. The entries leave in pieces of
+// about kPieceSize bytes, however many faults a line has, so that memory
+// stays bounded by a piece (a line of 4 MiB of spaces has four million).
+class FileReport final : public checker::DiagnosticOutput {
  public:
-  // `name` must outlive it.
-  FileReport(const Report& report, std::string_view name,
-             bool standard_input);
+  // A few pieces fill a chunk of held output (held_output.h).
+  static constexpr std::size_t kPieceSize = 4096;
 
-  // Line `number`, whose text is `text`, has `faults`.
-  void line(std::int64_t number, std::string_view text,
-            std::span<const checker::DiagnosticOutput::Fault> faults,
-            checker::DiagnosticOutput& out);
+  // `name` must outlive it.
+  FileReport(const Report& report, std::string_view name, bool standard_input,
+             checker::DiagnosticOutput& out);
+
+  // Line `number`, whose text is `text`, is checked next, its faults
+  // written here; end_line() once it is.
+  void start_line(std::int64_t number, std::string_view text);
+  void end_line();
 
  private:
+  void take_fault(const Fault& fault) override;
+  void write_made(std::size_t, Maker, const void*) override {}
+  void write_piece();
+
   const bool units_;
   const bool fingerprints_;
   Fingerprints hashes_;
   std::unique_ptr<Report::Entries> entries_;
-  std::string made_;  // a line's entries
+  checker::DiagnosticOutput& out_;
+  std::string made_;  // entries not yet written
+  // The line: its number and text, whether a fault was met in it, and
+  // where its units are counted to.
+  std::int64_t number_ = 0;
+  std::string_view text_;
+  bool faulty_ = false;
+  std::size_t start_ = 0;  // past a byte-order mark that begins the file
+  std::size_t counted_ = 0;
+  std::int64_t units_counted_ = 1;
 };
 
 }  // namespace osklet_files
