@@ -58,7 +58,8 @@ constexpr std::string_view kNoMemoryForReport =
 checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::InputStream& input,
                                     checker::LineBuffer& line,
-                                    FileReport& report) {
+                                    FileReport& report,
+                                    checker::DiagnosticOutput& out) {
   using checker::StreamEnd;
   state.line_number = 1;
   for (;;) {
@@ -73,9 +74,11 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
       case checker::LineBuffer::Failure::no_memory:
         return {StreamEnd::Reason::no_memory};
     }
+    const std::uint64_t before = report.fault_count();
     report.start_line(state.line_number, line.view());
     checker::check_line(state, line.view(), report);
     report.end_line();
+    out.count_faults(report.fault_count() - before);
     if (input.ended())
       return {};
     ++state.line_number;
@@ -86,7 +89,8 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
 
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
-                   const Report* report, bool standard_input) {
+                   const Report* report, bool standard_input,
+                   std::uint64_t path) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -113,8 +117,8 @@ Failure check_file(FileSource& file, Reader& reader,
   if (report != nullptr) {
     // The entries written so far are whole: the report stays well formed.
     try {
-      FileReport entries(*report, out.name(), standard_input, out);
-      end = check_for_report(state, input, *line, entries);
+      FileReport entries(*report, out.name(), standard_input, path, out);
+      end = check_for_report(state, input, *line, entries, out);
     } catch (const std::bad_alloc&) {
       failure.kind = Failure::Kind::text;
       failure.text = kNoMemoryForReport;

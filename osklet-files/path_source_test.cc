@@ -98,7 +98,8 @@ TEST(PathSource, CountsEveryNameOfAListForTheEmptyOnesPlace) {
     NameList list({Pieces::read, &pieces}, utf8);
     PathSource source(list, "names");
     const std::string second =
-        utf8 ? "failed caf\\xE9.e: other (" + std::string(osklet_files::kNotUtf8) + ")"
+        utf8 ? "failed caf\\xE9.e: other (" +
+                   std::string(osklet_files::kNotUtf8) + ")"
              : "path caf\xE9.e";
     EXPECT_EQ(all_of(source),
               (std::vector<std::string>{"path ok.e", second,

@@ -7,11 +7,12 @@
 namespace osklet_files {
 
 FileReport::FileReport(const Report& report, std::string_view name,
-                       bool standard_input, checker::DiagnosticOutput& out)
+                       bool standard_input, std::uint64_t path,
+                       checker::DiagnosticOutput& out)
     : DiagnosticOutput(name, TakesFaults{}),
       units_(report.uses_units()),
       fingerprints_(report.uses_fingerprints()),
-      hashes_(name),
+      hashes_(name, report.repeat(path, name)),
       entries_(report.entries(name, standard_input)),
       out_(out) {}
 

@@ -14,6 +14,7 @@
 #include "checker/diagnostic_output.h"
 #include "osklet-files/fingerprint.h"
 #include "osklet-files/options.h"
+#include "osklet-files/repeated_names.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files {
@@ -48,6 +49,18 @@ class Report {
   virtual bool uses_units() const = 0;
   virtual bool uses_fingerprints() const = 0;
 
+  // PATH `id` is `name`, in the order of the PATHs (ids grow), each before
+  // its files are checked: for the fingerprints of a name that more than
+  // one PATH leads to. How many times `name`, a file of PATH `id`, was
+  // reported before, at most (repeated_names.h).
+  void path_named(std::uint64_t id, std::string_view name) {
+    if (uses_fingerprints())
+      names_.add_path(id, name);
+  }
+  std::uint64_t repeat(std::uint64_t id, std::string_view name) const {
+    return uses_fingerprints() ? names_.repeat(id, name) : 0;
+  }
+
   // What comes before the first entry, and after the last. Writes that fail
   // end the run, as they do for the lines.
   virtual void begin(StandardOutput& out) = 0;
@@ -58,6 +71,9 @@ class Report {
   // is written all the same.
   virtual void failed(std::uint64_t number, std::string_view name,
                       bool standard_input, std::string reason) = 0;
+
+ private:
+  RepeatedNames names_;
 };
 
 // The report for `format`, which is not gnu; `version` is the tool's. Only
@@ -73,9 +89,9 @@ class FileReport final : public checker::DiagnosticOutput {
   // A few pieces fill a chunk of held output (held_output.h).
   static constexpr std::size_t kPieceSize = 4096;
 
-  // `name` must outlive it.
+  // `name`, a file of PATH `path` (walk.h), must outlive it.
   FileReport(const Report& report, std::string_view name, bool standard_input,
-             checker::DiagnosticOutput& out);
+             std::uint64_t path, checker::DiagnosticOutput& out);
 
   // Line `number`, whose text is `text`, is checked next, its faults
   // written here; end_line() once it is.

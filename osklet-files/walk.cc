@@ -247,6 +247,8 @@ void Walk::read_paths() {
       Node& n = path_nodes_.emplace_back();
       n.id = next_id_.fetch_add(1, std::memory_order_relaxed);
       n.name = std::move(path.name);
+      if (report_ != nullptr)
+        report_->path_named(n.id, n.name);
       switch (path.kind) {
         case PathSource::Path::Kind::path:
           break;
