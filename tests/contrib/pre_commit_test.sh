@@ -3,11 +3,13 @@
 # staged text with faults is refused with each fault named FILE:LINE:COL,
 # a clean one is committed; the staged text counts, not the working copy;
 # names with spaces and quotes, a commit from a subfolder, other files
-# left alone, a hook that cannot run osklet refuses, and a faulty file
-# renamed is refused under its new name.
+# left alone, a hook that cannot run osklet refuses, a faulty file
+# renamed is refused under its new name, and a staged UTF-16 text is
+# refused with the words osklet-files has for it.
 # usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
+#                           OSKLET_FILES_DIR
 set -u
-hook=$1 faulty=$2 clean=$3 osklet_dir=$4
+hook=$1 faulty=$2 clean=$3 osklet_dir=$4 files_dir=$5
 if ! command -v git > /dev/null; then
   echo "skipped: install git"
   exit 77
@@ -85,4 +87,21 @@ commit . 1
 diff <(sed "s|^|src dir/renamed.e:|" "${faulty%.e}.expected") "$work/out" ||
   fail "the renamed file's refusal does not name its faults as shown"
 [ "$(commits)" -eq 2 ] || fail "the renamed faulty file was committed"
+
+# A UTF-16 text, little- or big-endian, is told as osklet-files tells it,
+# and refuses the commit; the faulty file beside it is still named.
+for mark in '\377\376' '\376\377'; do
+  printf "${mark}a\\0\\t\\0b\\0" > "$repo/wide.e"
+  git -C "$repo" add wide.e || exit 1
+  commit . 1
+  words=$(cd "$repo" && "$files_dir/osklet-files" wide.e 2>&1 > /dev/null)
+  [[ $words == "osklet-files: wide.e: "?* ]] ||
+    fail "osklet-files does not refuse the UTF-16 text: $words"
+  grep -qxF "pre-commit: ${words#osklet-files: }" "$work/out" ||
+    fail "the UTF-16 text is not refused with osklet-files' words" \
+         "($words): $(cat "$work/out")"
+  grep -qF "src dir/renamed.e:" "$work/out" ||
+    fail "beside a UTF-16 text, the faulty file is not named"
+done
+[ "$(commits)" -eq 2 ] || fail "a UTF-16 text was committed"
 exit $status
