@@ -13,6 +13,7 @@
 #include "common/version_text.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
+#include "osklet-files/ignore_sources.h"
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
 #include "osklet-files/path_source.h"
@@ -20,6 +21,7 @@
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
+#include "osklet-files/walk_filter.h"
 #include "osklet-files/workers.h"
 
 #ifndef TOOLS_VERSION
@@ -115,8 +117,17 @@ int main(int argc, char** argv) {
     out.gather(kReportBlock);
     report->begin(out);
   }
+  // With neither ignore files nor patterns, nothing is filtered but by
+  // name.
+  std::optional<IgnoreSources> sources;
+  if (!options.no_ignore || !options.excludes.empty())
+    sources.emplace(options.excludes, !options.no_ignore);
+  const WalkFilter filter(sources ? &*sources : nullptr,
+                          options.force_exclude, options.list_files);
   Walk walk(*paths, out, limits, report.get());
-  Workers(walk, jobs, closed.input, report.get()).run();
+  Workers workers(walk, jobs, closed.input, report.get());
+  workers.use(filter);
+  workers.run();
   if (report != nullptr)
     report->end(out);
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);

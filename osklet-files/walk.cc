@@ -560,6 +560,9 @@ void Walk::write_held(Node& node) {
   out_.write_chunks(h.first);
   if (h.faulty)
     faults_ = true;
+  if (node.passed_by != nullptr)
+    for (const std::string& line : *node.passed_by)
+      out_.error_line({"osklet-files: ", line});
   const Failure& f = h.failure;
   if (f.kind == Failure::Kind::none)
     return;

@@ -1,6 +1,7 @@
 #include "osklet-files/workers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "osklet-files/item_output.h"
 
@@ -108,6 +109,11 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     finish(task, failure, own);
     return;
   }
+  if (filter_ != nullptr &&
+      !filter_->take_path(*task.node, name, file.is_directory())) {
+    finish(task, failure, own);
+    return;
+  }
   if (!file.is_directory()) {
     check(task, file, name, own);
     return;
@@ -155,7 +161,10 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
   own.entries.clear();
   const int error = directory.list(own.entries);
   tell_end(WalkHooks::Step::list, name);
-  std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
+  if (filter_ != nullptr)
+    filter_->filter(*task.node, directory, name, own.entries);
+  else
+    std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
   std::sort(own.entries.begin(), own.entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return walk_.listed(task, own.entries, error, directory, next, more);
@@ -163,6 +172,10 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
 
 void Workers::check_entry(const Walk::Task& task, Own& own) {
   const std::string& name = own.names.name_of(*task.node);
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, name, own);
+    return;
+  }
   FileSource file;
   int error = task.error;
   if (error == 0)
@@ -179,6 +192,10 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
 
 void Workers::check(const Walk::Task& task, FileSource& file,
                     const std::string& name, Own& own) {
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, name, own);
+    return;
+  }
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks);
   bool ctrl_z = false;
@@ -188,7 +205,28 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   finish(task, failure, own);
 }
 
+// The name of a file that would be checked, on a line of its own.
+void Workers::list_name(const Walk::Task& task, const std::string& name,
+                        Own& own) {
+  ItemOutput out(walk_, *task.node, name, own.turn, own.chunks);
+  out.write_line(
+      name.size() + 1,
+      [](char* into, const void* context) {
+        const std::string& n = *static_cast<const std::string*>(context);
+        std::memcpy(into, n.data(), n.size());
+        into[n.size()] = '\n';
+        return into + n.size() + 1;
+      },
+      &name);
+  task.node->held.faulty = false;  // a name is no fault
+  finish(task, Failure(), own);
+}
+
 void Workers::check_standard_input(const Walk::Task& task, Own& own) {
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, "-", own);
+    return;
+  }
   {
     Locked held(input_lock_);
     while (input_turn_ != task.node->input_turn)

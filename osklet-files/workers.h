@@ -14,6 +14,7 @@
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
+#include "osklet-files/walk_filter.h"
 
 namespace osklet_files {
 
@@ -38,6 +39,11 @@ class Workers {
         input_closed_(input_closed),
         report_(report),
         hooks_(hooks) {}
+
+  // Which entries and PATHs the walk takes, by the ignore rules, and
+  // whether the names are listed rather than checked. Without it: every
+  // wanted entry and PATH, checked.
+  void use(const WalkFilter& filter) { filter_ = &filter; }
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -68,6 +74,7 @@ class Workers {
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
+  void list_name(const Walk::Task& task, const std::string& name, Own& own);
   void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
   void tell_end(WalkHooks::Step step, std::string_view name) const;
@@ -77,6 +84,7 @@ class Workers {
   const bool input_closed_;
   const Report* const report_;
   const WalkHooks* const hooks_;
+  const WalkFilter* filter_ = nullptr;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
   // Each worker's chunks, kept until every thread has ended: the last of
