@@ -449,6 +449,124 @@ void run_group(std::uint64_t seed, std::size_t first, std::size_t count,
   }
 }
 
+// Trees that found faults, or that show a rule the random trees seldom
+// make, each held against git: its set-up is a shell script run in a
+// fresh folder, git lists each work tree in `tops`, and the walk is run
+// on `paths` (none: the current folder).
+struct Fixture {
+  const char* name;
+  const char* script;
+  std::vector<std::string> tops;
+  std::vector<std::string> paths;
+  std::vector<std::string> excludes;
+};
+
+const Fixture kFixtures[] = {
+    {"stars that begin the wildcards after a literal start cross folders",
+     "mkdir -p r/x/ay/z r/x/a && cd r && git init -q &&"
+     " printf 'x/a**/b.e\\n' > .gitignore &&"
+     " touch x/ay/z/b.e x/a/b.e x/b.e x/ab.e",
+     {"r"}, {"r"}, {}},
+    {"no re-include below an excluded folder, but beside it",
+     "mkdir -p r/gen r/x/gen r/d/s && cd r && git init -q &&"
+     " printf 'gen/\\n!gen/a.e\\nd/**\\n!d/a.e\\n' > .gitignore &&"
+     " touch gen/a.e a.e x/gen/b.e d/a.e d/b.e d/s/c.e",
+     {"r"}, {"r"}, {}},
+    {"an escaped trailing space, and a bare one dropped",
+     "mkdir -p 'r/s ' r/s r/t && cd r && git init -q &&"
+     " printf 's\\\\ \\nt  \\n' > .gitignore &&"
+     " touch 's /a.e' s/a.e t/a.e",
+     {"r"}, {"r"}, {}},
+    {"CR LF and a byte-order mark",
+     "mkdir r && cd r && git init -q &&"
+     " printf '\\357\\273\\277a.e\\r\\nb.e \\r\\n#c.e\\r\\n' >"
+     " .gitignore && touch a.e b.e c.e '#c.e'",
+     {"r"}, {"r"}, {}},
+    {"an escaped slash after \"**\" needs a folder",
+     "mkdir -p r/x && cd r && git init -q &&"
+     " printf '**\\\\/b.e\\n' > .gitignore && touch b.e x/b.e a.e",
+     {"r"}, {"r"}, {}},
+    {"a .git file names the repository, whose info/exclude holds",
+     "mkdir store && git init -q --separate-git-dir=store/r.git w &&"
+     " printf 'a.e\\n' > store/r.git/info/exclude && touch w/a.e w/b.e",
+     {"w"}, {"w"}, {}},
+    {"a linked work tree reads its common folder's info/exclude and config",
+     "git init -q m && git -C m -c user.name=t -c user.email=t@t commit -q"
+     " --allow-empty -m x && git -C m worktree add -q ../l 2>/dev/null &&"
+     " printf 'b.e\\n' > m/.git/info/exclude &&"
+     " printf '[core]\\n\\texcludesFile = ~/own\\n' >> m/.git/config &&"
+     " printf 'c.e\\n' > \"$HOME/own\" && touch l/a.e l/b.e l/c.e",
+     {"l"}, {"l"}, {}},
+    {"a nested repository is walked by its own rules",
+     "mkdir -p o/in/q && cd o && git init -q && git -C in init -q &&"
+     " printf 'a.e\\n/in/q/\\n' > .gitignore &&"
+     " printf 'b.e\\n' > in/.gitignore && printf 'c.e\\n' >"
+     " .git/info/exclude && touch a.e b.e c.e in/a.e in/b.e in/c.e in/q/d.e",
+     {"o", "o/in"}, {"o"}, {}},
+    {"the repository's excludes file wins over the user's, from the top",
+     "mkdir -p r/rel r/sub && cd r && git init -q &&"
+     " printf '[core]\\n\\texcludesFile = ~/user\\n' > \"$HOME/.gitconfig\""
+     " && printf 'a.e\\n' > \"$HOME/user\" &&"
+     " printf '[core]\\n\\texcludesfile = rel/own\\n' >> .git/config &&"
+     " printf 'b.e\\n' > rel/own && touch a.e b.e c.e sub/b.e",
+     {"r"}, {"r"}, {}},
+    {"--exclude is anchored at the top, whatever the PATH",
+     "mkdir -p r/src/src && cd r && git init -q &&"
+     " touch src/a.e src/b.e src/src/a.e a.e",
+     {"r"}, {"r/src"}, {"/src/a.e", "b.e"}},
+    {"the rules of the folders above a PATH hold below it",
+     "mkdir -p r/src/gen r/src/x && cd r && git init -q &&"
+     " printf 'src/gen/\\n/src/x/*.e\\n' > .gitignore &&"
+     " printf 'b.e\\n' > src/.gitignore &&"
+     " touch src/a.e src/b.e src/gen/a.e src/x/a.e",
+     {"r"}, {"r/src/x", "r/src"}, {}},
+};
+
+TEST(IgnoreOracle, FixturesAgreeWithGit) {
+  if (std::string(GIT_PATH).empty())
+    GTEST_SKIP() << "no git here:\ninstall git";
+  for (const Fixture& f : kFixtures) {
+    Scratch scratch;
+    const fs::path home = scratch.root() / "home";
+    fs::create_directories(home / "xdg");
+    const fs::path bin = scratch.root() / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink(GIT_PATH, bin / "git");
+    const subprocess::Result made = subprocess::run(with_environment(
+        home, {"/usr/bin/env", "-C", scratch.root().string(),
+               "PATH=" + bin.string() + ":/usr/bin:/bin", "/bin/sh", "-ec",
+               f.script}));
+    ASSERT_EQ(made.status, 0) << f.name << "\n" << made.err;
+    std::set<std::string> expected;
+    for (const std::string& top : f.tops) {
+      std::vector<std::string> git = {GIT_PATH, "-C",
+                                      (scratch.root() / top).string(),
+                                      "ls-files", "-z", "-o",
+                                      "--exclude-standard"};
+      for (const std::string& e : f.excludes)
+        git.push_back("--exclude=" + e);
+      const subprocess::Result listed =
+          subprocess::run(with_environment(home, git));
+      ASSERT_EQ(listed.status, 0) << f.name << "\n" << listed.err;
+      for (const std::string& name : walkable_lines(listed.out, '\0', ""))
+        for (const std::string& path : f.paths)
+          if ((top + "/" + name).compare(0, path.size() + 1, path + "/") == 0)
+            expected.insert(top + "/" + name);
+    }
+    std::vector<std::string> osklet = {"/usr/bin/env", "-C",
+                                       scratch.root().string(),
+                                       OSKLET_FILES_PATH, "--list-files"};
+    for (const std::string& e : f.excludes)
+      osklet.push_back("--exclude=" + e);
+    osklet.insert(osklet.end(), f.paths.begin(), f.paths.end());
+    const subprocess::Result walked =
+        subprocess::run(with_environment(home, osklet));
+    ASSERT_EQ(walked.status, 0) << f.name << "\n" << walked.err;
+    EXPECT_EQ(walkable_lines(walked.out, '\n', ""), expected) << f.name;
+    EXPECT_FALSE(expected.empty()) << f.name;
+  }
+}
+
 TEST(IgnoreOracle, TheWalkTakesWhatGitLeavesUntracked) {
   if (std::string(GIT_PATH).empty())
     GTEST_SKIP() << "no git here:\ninstall git";
