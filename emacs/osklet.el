@@ -228,10 +228,12 @@ that is."
   (setq osklet--files nil))
 
 (defun osklet--start (arguments directory)
-  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'."
+  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'.
+The buffer reads the plain lines: the terminal it runs on gets no colours."
   (let ((default-directory directory))
     (compilation-start
-     (mapconcat #'shell-quote-argument (cons osklet-files-program arguments)
+     (mapconcat #'shell-quote-argument
+                (cons osklet-files-program (cons "--color=never" arguments))
                 " ")
      #'osklet-files-mode)))
 

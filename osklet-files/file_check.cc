@@ -78,8 +78,10 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
     }
     faults.clear();
     checker::check_line(state, line.view(), faults);
-    if (!faults.faults().empty())
+    if (!faults.faults().empty()) {
       report.line(state.line_number, line.view(), faults.faults(), out);
+      out.count_faults(faults.faults().size());
+    }
     if (input.ended())
       return {};
     ++state.line_number;

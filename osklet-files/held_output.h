@@ -129,6 +129,8 @@ struct HeldOutput {
   std::size_t chunks = 0;
   Failure failure;
   bool faulty = false;  // it has a diagnostic line
+  bool checked = false;      // a file or standard input that was read
+  std::uint64_t faults = 0;  // how many it has
 };
 
 }  // namespace osklet_files

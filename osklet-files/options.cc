@@ -5,9 +5,14 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE]\n"
-    "                    [--exclude=PATTERN]... [--no-ignore]\n"
-    "                    [--force-exclude] [--list-files] [--] [PATH...]\n"
+    "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]
+"
+    "                    [--files0-from=FILE] [--exclude=PATTERN]...
+"
+    "                    [--no-ignore] [--force-exclude] [--list-files]
+"
+    "                    [--] [PATH...]
+"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
@@ -30,6 +35,11 @@ const std::string_view kUsage =
     "                       format: sarif, rdjsonl and gitlab need the JSON\n"
     "                       library nlohmann-json3-dev at build time)\n"
 #endif
+    "  --color=WHEN         colour the lines: auto (the default: when\n"
+    "                       standard output is a terminal, unless NO_COLOR\n"
+    "                       is set or TERM is dumb), always or never\n"
+    "  -q, --quiet          write no diagnostics and no count, only errors;\n"
+    "                       the exit status still tells\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
     "                       each ended by a NUL byte\n"
     "  --exclude=PATTERN    skip what PATTERN matches, a pattern as in\n"
@@ -42,6 +52,9 @@ const std::string_view kUsage =
     "                       checked, one a line, and check nothing\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
+    "\n"
+    "At a terminal, standard error gets a count at the end: the faults, the\n"
+    "files with faults and the files checked.\n"
     "\n"
     "Exit status: 0 no fault found, 1 some file has a fault, 2 something\n"
     "could not be checked or the command line is wrong.\n";
@@ -92,6 +105,19 @@ void take_format(std::string_view text, Format& format, std::string& error) {
   error += std::string(text) + "'";
 }
 
+// The WHEN of --color, or an error.
+void take_color(std::string_view text, Color& color, std::string& error) {
+  if (text == "auto")
+    color = Color::automatic;
+  else if (text == "always")
+    color = Color::always;
+  else if (text == "never")
+    color = Color::never;
+  else
+    error = "--color takes auto, always or never, not '" + std::string(text) +
+            "'";
+}
+
 bool starts_with(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
@@ -136,6 +162,14 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
         take_format(*value, o.format, error);
     } else if (starts_with(a, "--format=")) {
       take_format(a.substr(9), o.format, error);
+    } else if (a == "--color") {
+      if (const std::string_view* value =
+              next_value(i, a, "auto, always or never"))
+        take_color(*value, o.color, error);
+    } else if (starts_with(a, "--color=")) {
+      take_color(a.substr(8), o.color, error);
+    } else if (a == "-q" || a == "--quiet") {
+      o.quiet = true;
     } else if (a == "--files0-from") {
       if (const std::string_view* value = next_value(i, a, "a file")) {
         o.names_from_file = true;
@@ -163,6 +197,10 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
     error = "--list-files prints names, not a report: it takes no --format";
   if (error.empty() && o.names_from_file && !o.paths.empty())
     error = "PATHs and --files0-from cannot be given together";
+  // Quiet is for a run whose status is all it tells; a report asked for
+  // is written or refused, never left out.
+  if (error.empty() && o.quiet && o.format != Format::gnu)
+    error = "--quiet and a --format other than gnu cannot be given together";
   return parsed;
 }
 

@@ -11,6 +11,8 @@
 #include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "common/version_text.h"
+#include "osklet-files/color_line.h"
+#include "osklet-files/count_line.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/ignore_sources.h"
@@ -117,6 +119,13 @@ int main(int argc, char** argv) {
     out.gather(kReportBlock);
     report->begin(out);
   }
+  LineStyle style = LineStyle::plain;
+  if (options.quiet)
+    style = LineStyle::none;
+  else if (report == nullptr &&
+           lines_in_color(options.color, out.shows_colors(),
+                          std::getenv("NO_COLOR"), std::getenv("TERM")))
+    style = LineStyle::color;
   // With neither ignore files nor patterns, nothing is filtered but by
   // name.
   std::optional<IgnoreSources> sources;
@@ -126,9 +135,13 @@ int main(int argc, char** argv) {
                           options.force_exclude, options.list_files);
   Walk walk(*paths, out, limits, report.get());
   Workers workers(walk, jobs, closed.input, report.get());
+  workers.set_line_style(style);
   workers.use(filter);
   workers.run();
   if (report != nullptr)
     report->end(out);
+  // A list of names has no faults to count.
+  if (!options.quiet && !options.list_files && out.error_interactive())
+    out.error_line({count_line(walk.counts())});
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

@@ -38,6 +38,10 @@ void widen_pipe() {
 
 bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool output_shows_colors() { return true; }
+
 bool text_mode() { return false; }
 
 namespace {

@@ -20,6 +20,14 @@ void StandardOutput::start() {
   }
 }
 
+bool StandardOutput::shows_colors() {
+  return interactive_ && platform_streams::output_shows_colors();
+}
+
+bool StandardOutput::error_interactive() const {
+  return platform_streams::error_is_terminal();
+}
+
 void StandardOutput::gather(std::size_t size) {
   if (interactive_ || used_ > 0)
     return;

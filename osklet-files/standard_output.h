@@ -37,6 +37,11 @@ class StandardOutput {
 
   // Standard output is a terminal, which gets every piece at once.
   bool interactive() const { return interactive_; }
+  // Standard output is a terminal that shows the colours of SGR sequences
+  // (on Windows, a console that takes them); asking may make it take them.
+  bool shows_colors();
+  // Standard error is a terminal.
+  bool error_interactive() const;
 
   void write(std::string_view bytes);
   // Writes the bytes of the chunks, which stay untouched until send() or
@@ -95,6 +100,10 @@ void prepare();
 // Asks for a larger pipe, when standard output is one.
 void widen_pipe();
 bool output_is_terminal();
+bool error_is_terminal();
+// Whether the terminal that is standard output shows SGR colours, readying
+// it to where it must.
+bool output_shows_colors();
 bool text_mode();  // each LF leaves as CR LF
 // Writes all of it to standard output, or ends the process as above.
 void write_output(const char* data, std::size_t size);

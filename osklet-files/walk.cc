@@ -564,8 +564,13 @@ void Walk::write_held(Node& node) {
     for (const std::string& line : *node.passed_by)
       out_.error_line({"osklet-files: ", line});
   const Failure& f = h.failure;
-  if (f.kind == Failure::Kind::none)
+  counts_.faults += h.faults;
+  counts_.faulty_files += h.faults > 0 ? 1 : 0;
+  if (f.kind == Failure::Kind::none) {
+    counts_.files_checked += h.checked ? 1 : 0;
     return;
+  }
+  ++counts_.failed;
   failures_ = true;
   shown_name(node, name_);
   const FailureMessage m =

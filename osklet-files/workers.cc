@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "osklet-files/item_output.h"
 
 namespace osklet_files {
 
 namespace {
+
+// For the count at the end: read by whoever writes the node out, once it
+// is finished.
+void counted(Node& node, const checker::DiagnosticOutput& out) {
+  node.held.checked = true;
+  node.held.faults = out.fault_count();
+}
 
 bool wanted(const Entry& entry) {
   if (entry.name.empty() || entry.name[0] == '.')
@@ -197,10 +203,11 @@ void Workers::check(const Walk::Task& task, FileSource& file,
     return;
   }
   tell_begin(WalkHooks::Step::check, name);
-  ItemOutput out(walk_, *task.node, name, own.turn, own.chunks);
+  ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
   bool ctrl_z = false;
   const Failure failure =
       check_file(file, own.reader, out, ctrl_z, report_, false);
+  counted(*task.node, out);
   tell_end(WalkHooks::Step::check, name);
   finish(task, failure, own);
 }
@@ -239,9 +246,10 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
   } else if (!input_ended_) {
     FileSource file;
     file.use_standard_input();
-    ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks);
+    ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
     bool ctrl_z = false;
     failure = check_file(file, own.reader, out, ctrl_z, report_, true);
+    counted(*task.node, out);
     input_ended_ = ctrl_z;
   }
   {

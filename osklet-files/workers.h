@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "osklet-files/file_check.h"
+#include "osklet-files/item_output.h"
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -44,6 +45,9 @@ class Workers {
   // whether the names are listed rather than checked. Without it: every
   // wanted entry and PATH, checked.
   void use(const WalkFilter& filter) { filter_ = &filter; }
+
+  // What the files' faults become; plain lines unless told.
+  void set_line_style(LineStyle style) { style_ = style; }
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -85,6 +89,7 @@ class Workers {
   const Report* const report_;
   const WalkHooks* const hooks_;
   const WalkFilter* filter_ = nullptr;
+  LineStyle style_ = LineStyle::plain;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
   // Each worker's chunks, kept until every thread has ended: the last of

@@ -336,9 +336,12 @@ of osklet-files is a link to the character it means."
   (osklet-test--in-scratch
     (let ((name "a café class.e"))
       (with-current-buffer (find-file-noselect (osklet-test--copy name))
-        (let ((compilation (osklet-test--run #'osklet)))
+        ;; On a terminal that shows colours, the lines come plain.
+        (let* ((compilation-environment '("TERM=xterm-256color" "NO_COLOR="))
+               (compilation (osklet-test--run #'osklet)))
           (with-current-buffer compilation
-            (should (eq major-mode 'osklet-files-mode)))
+            (should (eq major-mode 'osklet-files-mode))
+            (should-not (string-match-p "\e\\[" (buffer-string))))
           (should (equal (osklet-test--visit-all compilation)
                          (osklet-test--landings name))))))))
 

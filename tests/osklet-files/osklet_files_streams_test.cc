@@ -191,8 +191,10 @@ TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
     tree.file(name, kFaulty);
   tree.fifo("never");
   terminal::Terminal t;
-  Options options({"osklet-files", "-j", "1024", tree.at("a.e"),
-                   tree.at("b.e"), tree.at("c.e"), tree.at("never")},
+  // Plain lines, which the wait below looks for.
+  Options options({"osklet-files", "--color=never", "-j", "1024",
+                   tree.at("a.e"), tree.at("b.e"), tree.at("c.e"),
+                   tree.at("never")},
                   OSKLET_FILES_PATH, subprocess::kClosed);
   options.out = t.slave;
   Child child(options);

@@ -459,8 +459,9 @@ TEST(OskletFiles, AWrongCommandLineChecksNothing) {
 TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
-                        "[--files0-from=FILE]\n"
-                        "                    [--] [PATH...]\n",
+                        "[--color=WHEN] [-q]\n"
+                        "                    [--files0-from=FILE] [--] "
+                        "[PATH...]\n",
                         0),
             0u);
   EXPECT_EQ(r.err, "");

@@ -307,4 +307,80 @@ TEST(WindowsNames, AConsoleShowsEveryName) {
   close(master);
 }
 
+// A console that takes virtual terminal sequences shows the lines in
+// colours, as a terminal does; NO_COLOR and --color=never leave them plain,
+// and the count ends the run on the console that is standard error. A
+// pipe gets the plain lines and no count.
+TEST(WindowsConsole, ShowsColorsAndTheCount) {
+  temp_tree::Tree tree;
+  tree.file("a.e", "class\tA\n  x\n");
+  const std::string a = windows_path(tree.at("a.e"));
+  const std::string plain = a + ":1:6:tab(s) not at the beginning of line\n" +
+                            a + ":2:2:double spaces\n";
+  const std::string colon = "\x1b[36m:\x1b[m";
+  const std::string colors =
+      "\x1b[35m" + a + "\x1b[m" + colon + "\x1b[32m1\x1b[m" + colon +
+      "\x1b[32m6\x1b[m" + colon +
+      "\x1b[31mtab(s) not at the beginning of line\x1b[m\n" + "\x1b[35m" + a +
+      "\x1b[m" + colon + "\x1b[32m2\x1b[m" + colon + "\x1b[32m2\x1b[m" +
+      colon + "\x1b[31mdouble spaces\x1b[m\n";
+  const std::string count = "2 faults in 1 file; 1 file checked\n";
+  struct Case {
+    std::vector<std::string> options;
+    const char* no_color;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{}, nullptr, colors + count},
+      {{"--color=never"}, nullptr, plain + count},
+      {{}, "1", plain + count},
+      {{"--color=always"}, "1", colors + count},
+  };
+  // Wine's console wraps what it shows in cursor controls; the colours'
+  // SGR sequences (ending in "m") stay.
+  const std::regex controls("\x1b\\[[0-9;?]*[A-Za-ln-z]");
+  for (const Case& c : cases) {
+    if (c.no_color != nullptr)
+      setenv("NO_COLOR", c.no_color, 1);
+    else
+      unsetenv("NO_COLOR");
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 400;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    std::vector<std::string> argv = {OSKLET_FILES_EXE};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back(windows_path(tree.root()));
+    Options options = wine(argv);
+    options.out = slave;
+    options.err = slave;
+    Child child(options);
+    close(slave);
+    std::string raw_seen;
+    while (std::regex_replace(raw_seen, controls, "").find("checked\r\n") ==
+           std::string::npos) {
+      const std::string more = subprocess::read_some(master, 10000);
+      if (more.empty())
+        break;
+      raw_seen += more;
+    }
+    EXPECT_EQ(std::regex_replace(raw_seen, controls, ""), crlf(c.shown))
+        << testing::PrintToString(c.options);
+    EXPECT_EQ(child.finish().status, 1);
+    close(master);
+  }
+  unsetenv("NO_COLOR");
+  Result r = run_windows({windows_path(tree.root())});
+  EXPECT_EQ(r.out, crlf(plain));
+  EXPECT_EQ(r.err, "");
+  r = run_windows({"--color=always", windows_path(tree.root())});
+  EXPECT_EQ(r.out, crlf(colors));
+}
+
 }  // namespace
