@@ -5,14 +5,10 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]
-"
-    "                    [--files0-from=FILE] [--exclude=PATTERN]...
-"
-    "                    [--no-ignore] [--force-exclude] [--list-files]
-"
-    "                    [--] [PATH...]
-"
+    "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
+    "                    [--files0-from=FILE] [--exclude=PATTERN]...\n"
+    "                    [--no-ignore] [--force-exclude] [--list-files]\n"
+    "                    [--] [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
