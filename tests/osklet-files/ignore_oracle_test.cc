@@ -9,8 +9,6 @@
 // IGNORE_SEED=S IGNORE_CASE=N replays that case alone. IGNORE_CASES sets
 // how many are made (by default 2000).
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/outside_tree.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -42,31 +41,6 @@ void write(const fs::path& path, const std::string& text) {
   out << text;
   ASSERT_TRUE(out.good()) << path;
 }
-
-// A folder for the trees under the system's temporary folder: the build
-// tree may be inside a work tree, and some cases must be outside any.
-class Scratch {
- public:
-  Scratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") +
-                       "/ignore-oracle.XXXXXX";
-    if (mkdtemp(name.data()) == nullptr)
-      throw std::runtime_error("mkdtemp " + name);
-    root_ = fs::canonical(name);
-    for (fs::path p = root_; p != p.parent_path(); p = p.parent_path())
-      if (fs::exists(p.parent_path() / ".git"))
-        throw std::runtime_error(root_.string() + " is inside a work tree");
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
 
 // git with a home of the test's own and no system config.
 std::vector<std::string> with_environment(const fs::path& home,
@@ -510,6 +484,10 @@ const Fixture kFixtures[] = {
      " printf '[core]\\n\\texcludesfile = rel/own\\n' >> .git/config &&"
      " printf 'b.e\\n' > rel/own && touch a.e b.e c.e sub/b.e",
      {"r"}, {"r"}, {}},
+    {"an ignore file that is a link is not read, as git does not",
+     "mkdir -p r/s && cd r && git init -q && printf 'a.e\\n' > s/real &&"
+     " ln -s real s/.gitignore && touch s/a.e s/b.e",
+     {"r"}, {"r"}, {}},
     {"--exclude is anchored at the top, whatever the PATH",
      "mkdir -p r/src/src && cd r && git init -q &&"
      " touch src/a.e src/b.e src/src/a.e a.e",
@@ -526,7 +504,7 @@ TEST(IgnoreOracle, FixturesAgreeWithGit) {
   if (std::string(GIT_PATH).empty())
     GTEST_SKIP() << "no git here:\ninstall git";
   for (const Fixture& f : kFixtures) {
-    Scratch scratch;
+    outside_tree::Folder scratch;
     const fs::path home = scratch.root() / "home";
     fs::create_directories(home / "xdg");
     const fs::path bin = scratch.root() / "bin";
@@ -575,7 +553,7 @@ TEST(IgnoreOracle, TheWalkTakesWhatGitLeavesUntracked) {
   const std::uint64_t total = environment_number("IGNORE_CASES", 2000);
   const std::uint64_t only = environment_number("IGNORE_CASE", ~0ULL);
   std::cout << "IGNORE_SEED=" << seed << "\n";
-  Scratch scratch;
+  outside_tree::Folder scratch;
   constexpr std::size_t kGroup = 25;
   Counts counts;
   for (std::size_t first = 0; first < total; first += kGroup) {
