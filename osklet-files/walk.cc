@@ -254,7 +254,6 @@ void Walk::read_paths() {
           break;
         case PathSource::Path::Kind::standard_input:
           n.kind = Node::Kind::standard_input;
-          n.input_turn = input_turns_++;
           break;
         case PathSource::Path::Kind::failed:
           n.kind = Node::Kind::failed;
@@ -562,6 +561,9 @@ void Walk::write_held(Node& node) {
   out_.write_chunks(h.first);
   if (h.faulty)
     faults_ = true;
+  if (node.passed_by != nullptr)
+    for (const std::string& line : *node.passed_by)
+      out_.error_line({"osklet-files: ", line});
   const Failure& f = h.failure;
   counts_.faults += h.faults;
   counts_.faulty_files += h.faults > 0 ? 1 : 0;

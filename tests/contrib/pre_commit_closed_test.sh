@@ -7,16 +7,16 @@
 #   gone (a system without /proc, as some containers are), it checks as
 #   anywhere: a faulty text refused, a clean one committed.
 # usage: pre_commit_closed_test.sh machinery|no-dev-fd HOOK FAULTY_FIXTURE
-#                                  CLEAN_FIXTURE OSKLET_DIR
+#                                  CLEAN_FIXTURE OSKLET_DIR OSKLET_FILES_DIR
 set -u
-part=$1 hook=$2 faulty=$3 clean=$4 osklet_dir=$5
+part=$1 hook=$2 faulty=$3 clean=$4 osklet_dir=$5 files_dir=$6
 if ! command -v git > /dev/null; then
   echo "skipped: install git"
   exit 77
 fi
 work=$(mktemp -d "$PWD/hook-closed.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$PATH"
+export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$files_dir:$PATH"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
 export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
 repo=$work/repo
@@ -41,12 +41,14 @@ case $part in
     (cd "$work/outside" && GIT_CEILING_DIRECTORIES=$work \
       "$repo/.git/hooks/pre-commit") > "$work/out" 2>&1
     result=$?
-    refused "outside a repository" "pre-commit: cannot list the staged files"
+    refused "outside a repository" \
+            "pre-commit: cannot tell which staged files to check"
 
-    # A PATH with git and osklet, and no od.
+    # A PATH with git, osklet and osklet-files, and no od.
     mkdir "$work/bin"
     ln -s "$(command -v git)" "$work/bin/git" &&
-      ln -s "$osklet_dir/osklet" "$work/bin/osklet" || exit 1
+      ln -s "$osklet_dir/osklet" "$work/bin/osklet" &&
+      ln -s "$files_dir/osklet-files" "$work/bin/osklet-files" || exit 1
     (cd "$repo" && PATH=$work/bin git commit -q -m test) > "$work/out" 2>&1
     result=$?
     refused "without od" "pre-commit: cannot read the staged text of a.e"
