@@ -20,10 +20,10 @@ struct DescriptorRoom {
 DescriptorRoom descriptor_room(int jobs);
 
 // Within `room` descriptors: the directories kept open may reach twice
-// their number while those whose entries come soon stay open (walk.cc),
-// each task holds one of its own and keeps its directory open, one more
-// task goes to the head of the output whatever the bound, and a climb
-// back up holds two for a moment.
+// their number while those whose entries come soon stay open (walk.cc);
+// each task holds one of its own, keeps its directory open and may read
+// an ignore file as it lists one; one more task goes to the head of the
+// output whatever the bound; and a climb back up holds two for a moment.
 DescriptorRoom share_descriptors(std::size_t room, int jobs);
 
 }  // namespace osklet_files

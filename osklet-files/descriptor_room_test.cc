@@ -10,9 +10,9 @@ using osklet_files::DescriptorRoom;
 using osklet_files::share_descriptors;
 
 // Whatever the room, what a walk may hold at its worst fits in it: the
-// directories kept open, up to twice their number, and two for each task
-// at once and for the head's beyond them, and two for a climb. A walk
-// always has a task and a directory.
+// directories kept open, up to twice their number, three for each task at
+// once and for the head's beyond them, and two for a climb. A walk always
+// has a task and a directory.
 TEST(DescriptorRoom, WhatTheWalkMayHoldFitsTheRoom) {
   struct Case {
     std::size_t room;
@@ -24,7 +24,7 @@ TEST(DescriptorRoom, WhatTheWalkMayHoldFitsTheRoom) {
                        Case{130, 40}, Case{131, 40}}) {
     const DescriptorRoom r = share_descriptors(c.room, c.jobs);
     const std::size_t worst =
-        2 * r.directories_kept_open + 2 * (r.tasks_at_once + 1) + 2;
+        2 * r.directories_kept_open + 3 * (r.tasks_at_once + 1) + 2;
     EXPECT_LE(worst, c.room) << c.room << " for " << c.jobs;
     EXPECT_GE(r.tasks_at_once, 1u) << c.room << " for " << c.jobs;
     EXPECT_LE(r.tasks_at_once, static_cast<std::size_t>(c.jobs));
@@ -41,7 +41,7 @@ TEST(DescriptorRoom, LimitsTheTasksOnlyWhenTheRoomIsShort) {
   EXPECT_GE(share_descriptors(1017, 12).directories_kept_open, 200u);
   EXPECT_EQ(share_descriptors(19993, 1024).tasks_at_once, 1024u);
   const DescriptorRoom low = share_descriptors(57, 48);
-  EXPECT_GE(low.tasks_at_once, 12u);
+  EXPECT_GE(low.tasks_at_once, 10u);
   EXPECT_LT(low.tasks_at_once, 48u);
   EXPECT_GE(low.directories_kept_open, 4u);
 }

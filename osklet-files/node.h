@@ -14,6 +14,7 @@
 
 #include "osklet-files/directory.h"
 #include "osklet-files/held_output.h"
+#include "osklet-files/ignore_rules.h"
 #include "osklet-files/threads.h"
 
 namespace osklet_files {
@@ -56,6 +57,11 @@ struct Node {
   // The entry last kept open of those that are directories, from which
   // this one opens again in one step.
   Node* open_child = nullptr;
+  // The ignore rules of its entries, for its subfolders' listings.
+  std::unique_ptr<IgnoreRules> rules;
+  // What a --list-files run tells of the entries it passed by, on standard
+  // error as the output reaches the folder.
+  std::unique_ptr<std::vector<std::string>> passed_by;
 };
 
 // A walk's name for an entry of the directory shown as `directory`: the
