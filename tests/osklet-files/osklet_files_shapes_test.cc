@@ -290,10 +290,13 @@ TEST(OskletFilesShapes, ADeepChainOpensEachLevelAFewTimesAtALowLimit) {
   const std::string counts = tree.root() + "/counts";
   for (const char* jobs : {"1", "4", "16"}) {
     std::vector<std::string> traced = strace;
+    // LeakSanitizer, where the build has it, cannot work under a tracer.
     traced.insert(traced.end(),
                   {"-c", "-e", "trace=openat", "-o", counts, "/bin/sh", "-c",
-                   "ulimit -n 64 && exec \"$0\" \"$@\"", OSKLET_FILES_PATH,
-                   "-j", jobs, top});
+                   "ulimit -n 64 && "
+                   "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                   "exec \"$0\" \"$@\"",
+                   OSKLET_FILES_PATH, "-j", jobs, top});
     const Result r = subprocess::run(traced);
     EXPECT_TRUE(r.out == expected)
         << "-j " << jobs << ": " << first_difference(r.out, expected);
