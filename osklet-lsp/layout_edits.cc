@@ -16,7 +16,8 @@ std::vector<LayoutEdit> layout_edits(std::string_view text, Units units,
   // faults and widths of the first line as it shows them.
   const std::size_t skipped =
       text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  const checker::TextFix fix = checker::fix_text(text.substr(skipped), settings);
+  const checker::TextFix fix =
+      checker::fix_text(text.substr(skipped), settings);
   std::vector<LayoutEdit> edits;
   edits.reserve(fix.runs.size());
   PositionWalk positions(text, units);

@@ -123,7 +123,8 @@ std::string title_of(const LayoutEdit& edit) {
   if (n == 0)
     return "Remove the tabs and spaces at the line's end";
   if (edit.new_text[0] == '\t')
-    return n == 1 ? "Indent with a tab" : "Indent with " + std::to_string(n) + " tabs";
+    return n == 1 ? "Indent with a tab"
+                  : "Indent with " + std::to_string(n) + " tabs";
   return n == 1 ? "Put one space in their place"
                 : "Put " + std::to_string(n) + " spaces in their place";
 }

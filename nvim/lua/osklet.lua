@@ -67,7 +67,8 @@ function M.format(bufnr)
   local response, err =
     client.request_sync('textDocument/formatting', params, 5000, bufnr)
   if response and response.result then
-    vim.lsp.util.apply_text_edits(response.result, bufnr, client.offset_encoding)
+    vim.lsp.util.apply_text_edits(response.result, bufnr,
+      client.offset_encoding)
   elseif err or (response and response.err) then
     vim.notify('osklet: ' .. tostring(err or response.err.message),
       vim.log.levels.WARN)

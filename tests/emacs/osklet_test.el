@@ -383,17 +383,29 @@ diagnostics."
           (= (length (flymake-diagnostics)) count)))
    (format "%d diagnostics from osklet-lsp" count)))
 
-(defun osklet-test--take-action (beg end kind)
+(defun osklet-test--take-action (beg end only kind)
   "Take the code action that eglot offers first between BEG and END,
-the preferred one, as a user who accepts the menu's default does; only
-actions of KIND when it is non-nil."
+the preferred one, as a user who accepts the menu's default does; ONLY
+is the kind asked for, or nil for all.  The action taken must be of
+KIND."
   (cl-letf (((symbol-function 'completing-read)
-             (lambda (_prompt _table &optional _pred _req _init _hist def
+             (lambda (_prompt table &optional _pred _req _init _hist def
                               &rest _)
+               (should (equal (plist-get (cdr (assoc def table)) :kind)
+                              kind))
                def))
             ;; A key, not a mouse click, asked: no menu pops up.
             (last-nonmenu-event ?\r))
-    (eglot-code-actions beg end kind t)))
+    (eglot-code-actions beg end only t)))
+
+(defun osklet-test--eglot-republished (before)
+  "Tell osklet-lsp of the buffer's changes; wait until it publishes
+diagnostics other than BEFORE, the list it published last."
+  (eglot--signal-textDocument/didChange)
+  (osklet-test--wait (lambda () (not (eq eglot--diagnostics before)))
+                     "diagnostics published after the change")
+  ;; Flymake shows them.
+  (flymake-start))
 
 (ert-deftest osklet-eglot-formats-to-the-fix ()
   "`eglot-format-buffer' gives the fix of the file's bytes at
@@ -415,27 +427,26 @@ whole buffer, each give the fix of the file's bytes."
   (osklet-test--in-scratch
     (dolist (crlf '(nil t))
       (osklet-test--with-eglot (if crlf "crlf.e" "mixed.e") crlf
+        ;; Flymake's marks of a run go with it: each step waits for the
+        ;; server's diagnostics of the text fixed so far.
         (let ((left (length osklet-test-expected)))
           (while (> left 0)
             (let ((first (car (sort (flymake-diagnostics)
                                     (lambda (a b)
                                       (< (flymake-diagnostic-beg a)
-                                         (flymake-diagnostic-beg b)))))))
+                                         (flymake-diagnostic-beg b))))))
+                  (before eglot--diagnostics))
               (osklet-test--take-action (flymake-diagnostic-beg first)
-                                        (flymake-diagnostic-end first) nil))
-            (eglot--signal-textDocument/didChange)
-            (flymake-start)
-            (osklet-test--wait
-             (lambda ()
-               (and (memq 'eglot-flymake-backend
-                          (flymake-reporting-backends))
-                    (< (length (flymake-diagnostics)) left)))
-             "fewer diagnostics after a quick fix")
-            (setq left (length (flymake-diagnostics)))))
+                                        (flymake-diagnostic-end first)
+                                        nil "quickfix")
+              (osklet-test--eglot-republished before))
+            (should (< (length eglot--diagnostics) left))
+            (setq left (length eglot--diagnostics))))
         (should (equal (osklet-test--saved-bytes) fix))
         (revert-buffer t t)
         (osklet-test--eglot-wait (length osklet-test-expected))
         (osklet-test--take-action (point-min) (point-max)
+                                  "source.fixAll.osklet"
                                   "source.fixAll.osklet")
         (should (equal (osklet-test--saved-bytes) fix))))))
 

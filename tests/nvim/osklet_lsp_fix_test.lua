@@ -1,10 +1,10 @@
 -- Run by osklet_lsp_fix_test.sh in nvim --headless with a file to fix as
--- the current buffer and LSP_OUT naming a folder for the results.
--- LSP_MODE=edits: the buffer fixed by formatting, by its quick fixes one at
--- a time and by the fix of the whole, each written to a file of LSP_OUT,
--- the file read again in between. LSP_MODE=save: setup() with
--- format_on_save and tab_width = LSP_TAB_WIDTH, then :write. Errors go to
--- LSP_OUT/error.
+-- the current buffer and LSP_OUT naming a folder for the results. The
+-- buffer is fixed as LSP_MODE says and written to LSP_OUT/fixed.e: by
+-- formatting (format), by its quick fixes one at a time (quick-fixes), by
+-- the fix of the whole (fix-all); or (save) setup() has format_on_save and
+-- tab_width = LSP_TAB_WIDTH, and the file is written where it is. An error
+-- goes to LSP_OUT/error.
 local buf = vim.api.nvim_get_current_buf()
 local out = os.getenv('LSP_OUT')
 
@@ -27,12 +27,6 @@ end
 
 local function write(name)
   vim.cmd('silent write! ' .. vim.fn.fnameescape(out .. '/' .. name))
-end
-
--- The file as it was, and its diagnostics once more.
-local function reread(count)
-  vim.cmd('silent edit!')
-  wait_for_diagnostics(count)
 end
 
 -- Asks for the code actions with `context` and takes the first whose kind
@@ -61,22 +55,28 @@ local function take_action(context, kind)
   end)
 end
 
-local function edits()
-  local count = tonumber(os.getenv('LSP_COUNT'))
+-- Each way of fixing in a session of its own, on the file as it was, so
+-- that no diagnostic of an earlier text is about.
+local function start()
   require('osklet').setup()
-  wait_for_diagnostics(count)
+  wait_for_diagnostics(tonumber(os.getenv('LSP_COUNT')))
+end
 
+local function format()
+  start()
   if vim.lsp.buf.format then
     vim.lsp.buf.format({ timeout_ms = 60000 })
   else
     vim.lsp.buf.formatting_sync(nil, 60000)
   end
-  write('formatted.e')
+  write('fixed.e')
+end
 
-  -- One quick fix at a time, on the line of the first fault left, until
-  -- the server publishes none.
-  reread(count)
-  for _ = 1, count do
+-- One quick fix at a time, on the first fault left, until the server
+-- publishes none.
+local function quick_fixes()
+  start()
+  for _ = 1, tonumber(os.getenv('LSP_COUNT')) do
     local left = vim.diagnostic.get(buf)
     if #left == 0 then
       break
@@ -90,12 +90,14 @@ local function edits()
       return #vim.diagnostic.get(buf) < #left
     end)
   end
-  write('quick-fixed.e')
+  write('fixed.e')
+end
 
+local function fix_all()
+  start()
   -- Neovim 0.7 sends `only` as a string.
-  reread(count)
   take_action({ only = 'source.fixAll' }, 'source.fixAll.osklet')
-  write('fixed-all.e')
+  write('fixed.e')
 end
 
 local function save()
@@ -107,8 +109,14 @@ local function save()
   vim.cmd('silent write')
 end
 
+local modes = {
+  format = format,
+  ['quick-fixes'] = quick_fixes,
+  ['fix-all'] = fix_all,
+  save = save,
+}
 -- Any error ends Neovim at once, with it as the result.
-local ok, err = pcall(os.getenv('LSP_MODE') == 'save' and save or edits)
+local ok, err = pcall(modes[os.getenv('LSP_MODE')])
 if not ok then
   fail(tostring(err))
 end

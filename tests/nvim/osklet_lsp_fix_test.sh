@@ -60,9 +60,8 @@ for name in mixed.e crlf.e; do
     echo "$name: the fixture has nothing to fix"
     exit 1
   fi
-  run "$name" edits || continue
-  for result in formatted quick-fixed fixed-all; do
-    same "$work/want" "$work/out/$result.e" "$name, $result"
+  for mode in format quick-fixes fix-all; do
+    run "$name" $mode && same "$work/want" "$work/out/fixed.e" "$name, $mode"
   done
 done
 
