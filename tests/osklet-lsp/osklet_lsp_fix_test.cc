@@ -479,18 +479,20 @@ TEST(OskletLspFix, FixesTheRunOfEachDiagnosticOfTheContext) {
   };
   // Any one of a run's faults gives the run's action, with all of them.
   for (const json& d : four)
-    EXPECT_EQ(quick_fixes({d}),
+    EXPECT_EQ(quick_fixes(json::array({d})),
               json({{{"diagnostics", four}, {"newText", " "}}}))
         << d.dump();
   EXPECT_EQ(quick_fixes(four),
             json({{{"diagnostics", four}, {"newText", " "}}}));
   // The tab after the first line's text, and then the string's faults,
   // which have none.
-  EXPECT_EQ(quick_fixes({published[3]}),
-            json({{{"diagnostics", {published[3]}}, {"newText", " "}}}));
-  EXPECT_EQ(quick_fixes({published[4]}), json::array());
-  EXPECT_EQ(quick_fixes({published[5]}),
-            json({{{"diagnostics", {published[5]}}, {"newText", " "}}}));
+  EXPECT_EQ(quick_fixes(json::array({published[3]})),
+            json({{{"diagnostics", json::array({published[3]})},
+                   {"newText", " "}}}));
+  EXPECT_EQ(quick_fixes(json::array({published[4]})), json::array());
+  EXPECT_EQ(quick_fixes(json::array({published[5]})),
+            json({{{"diagnostics", json::array({published[5]})},
+                   {"newText", " "}}}));
   EXPECT_EQ(quick_fixes(published).size(), 3u);
 
   // What is not one of the diagnostics published has none.
@@ -503,12 +505,12 @@ TEST(OskletLspFix, FixesTheRunOfEachDiagnosticOfTheContext) {
   wrong_code["code"] = "double-space";
   for (const json& d : {other, moved, wrong_code, json("x"), json(3),
                         json({{"range", "0:1"}})})
-    EXPECT_EQ(quick_fixes({d}), json::array()) << d.dump();
+    EXPECT_EQ(quick_fixes(json::array({d})), json::array()) << d.dump();
   // Without its source and code it is still the one published there.
   json bare = published[3];
   bare.erase("source");
   bare.erase("code");
-  EXPECT_EQ(quick_fixes({bare}).size(), 1u);
+  EXPECT_EQ(quick_fixes(json::array({bare})).size(), 1u);
 }
 
 // Neovim 0.7 sends the context's diagnostics back with their characters
@@ -526,9 +528,10 @@ TEST(OskletLspFix, FindsADiagnosticSentBackInBytes) {
     for (const char* end : {"start", "end"})
       in_bytes["range"][end]["character"] =
           in_bytes["range"][end]["character"].get<int>() + shift;
-    const json got = actions(client, uri, {in_bytes}, "quickfix");
+    const json got =
+        actions(client, uri, json::array({in_bytes}), "quickfix");
     ASSERT_EQ(got.size(), 1u) << in_bytes.dump();
-    EXPECT_EQ(got[0]["diagnostics"], json({published[i]}));
+    EXPECT_EQ(got[0]["diagnostics"], json::array({published[i]}));
     const json edit = got[0]["edit"]["changes"][uri][0];
     EXPECT_EQ(apply(text, json::array({edit}), Units::utf16),
               i == 0 ? "\xC3\xA9\xF0\x9D\x84\x9E x y  z\n"
