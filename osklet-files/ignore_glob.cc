@@ -107,6 +107,8 @@ Glob::Glob(std::string_view text, bool across_names) {
     tokens_.clear();
     sets_.clear();
   }
+  last_name_only_ = tokens_.size() >= 2 && tokens_[0].kind == Kind::dirs &&
+                    !crosses_names(2) && slashes() == 0;
 }
 
 // Reads a class after its '[', up to and past its ']'. False when it is
@@ -196,6 +198,21 @@ bool Glob::in_set(const Token& t, unsigned char c, bool fold_case) const {
   return in != set.negated;
 }
 
+bool Glob::crosses_names(std::size_t from) const {
+  for (std::size_t i = from; i < tokens_.size(); ++i)
+    if (tokens_[i].kind == Kind::dirs || tokens_[i].kind == Kind::all)
+      return true;
+  return false;
+}
+
+std::size_t Glob::slashes() const {
+  std::size_t n = 0;
+  for (const Token& t : tokens_)
+    if ((t.kind == Kind::literal || t.kind == Kind::escaped) && t.byte == '/')
+      ++n;
+  return n;
+}
+
 // Marks state `i` and the states reached from it without taking a byte.
 void Glob::reach(std::vector<unsigned char>& states, std::size_t i) const {
   while (i < tokens_.size() + 1 && !states[i]) {
@@ -220,9 +237,16 @@ bool Glob::matches(std::string_view text, bool fold_case) const {
   if (broken_)
     return false;
   const std::size_t n = tokens_.size();
+  std::size_t first = 0;
+  if (last_name_only_) {
+    const std::size_t slash = text.rfind('/');
+    if (slash != std::string_view::npos)
+      text.remove_prefix(slash + 1);
+    first = 2;
+  }
   thread_local std::vector<unsigned char> now, next;
   now.assign(n + 1, 0);
-  reach(now, 0);
+  reach(now, first);
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     next.assign(n + 1, 0);

@@ -25,6 +25,11 @@ class Glob {
   bool matches(std::string_view text, bool fold_case) const;
 
   bool matches_nothing() const { return broken_; }
+  // Whether it may match a '/' of its own: its "**" match across names.
+  bool crosses_names(std::size_t from = 0) const;
+  // The slashes it matches otherwise, one for each '/' written (or
+  // escaped) outside a class.
+  std::size_t slashes() const;
 
  private:
   enum class Kind : std::uint8_t {
@@ -61,6 +66,10 @@ class Glob {
 
   std::vector<Token> tokens_;
   std::vector<Class> sets_;
+  // A glob "**/" and then no slash at all matches a path whose last name
+  // the rest matches: tried on that name alone, from the token after the
+  // "**/", rather than on every byte of a long path.
+  bool last_name_only_ = false;
   bool broken_ = false;
 };
 
