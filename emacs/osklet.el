@@ -189,7 +189,10 @@ osklet's byte column means."
 a hash table from the expanded name to (BYTES STARTS . CODING).")
 
 (defun osklet--file-bytes (file)
-  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil."
+  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil.
+CODING is the one Emacs visits FILE with: after a UTF-8 byte-order mark,
+`utf-8-with-signature', which drops the mark that osklet-files counts in
+the columns of line 1."
   (unless osklet--files
     (setq osklet--files (make-hash-table :test #'equal)))
   (or (gethash file osklet--files)
@@ -199,10 +202,18 @@ a hash table from the expanded name to (BYTES STARTS . CODING).")
                       (set-buffer-multibyte nil)
                       (insert-file-contents-literally file)
                       (let ((bytes (buffer-string)))
+                        (goto-char (point-min))
                         (cons bytes
                               (cons (osklet--line-starts bytes)
                                     (osklet--text-coding
-                                     (car (detect-coding-string bytes))))))))
+                                     ;; Its searches would change the
+                                     ;; match that compilation mode
+                                     ;; reads on from.
+                                     (or (save-match-data
+                                           (set-auto-coding file
+                                                            (buffer-size)))
+                                         (car (detect-coding-string
+                                               bytes)))))))))
                osklet--files)))
 
 (defun osklet--compilation-column ()

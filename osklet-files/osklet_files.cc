@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   // On Windows the frame splits the UTF-16 command line by the quoting of
   // the other tools, so that every name arrives as the user typed it.
   const auto arguments = frame::utf8_arguments(argc, argv);
-  out.start();
+  out.start(closed.output);
   const ParsedOptions parsed = parse_options(arguments.subspan(1));
   const Options& options = parsed.options;
   if (!parsed.error.empty()) {

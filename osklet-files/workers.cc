@@ -216,8 +216,11 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
   bool ctrl_z = false;
+  const Node* path = task.node;
+  while (path->parent != nullptr)
+    path = path->parent;
   const Failure failure =
-      check_file(file, own.reader, out, ctrl_z, report_, false);
+      check_file(file, own.reader, out, ctrl_z, report_, false, path->id);
   counted(*task.node, out);
   tell_end(WalkHooks::Step::check, name);
   finish(task, failure, own);
@@ -262,7 +265,8 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
     bool ctrl_z = false;
-    failure = check_file(file, own.reader, out, ctrl_z, report_, true);
+    failure = check_file(file, own.reader, out, ctrl_z, report_, true,
+                         task.node->id);
     counted(*task.node, out);
     // The next to read it holds the head after this one.
     input_ended_.store(ctrl_z, std::memory_order_relaxed);

@@ -4,8 +4,9 @@
 # a clean one is committed; the staged text counts, not the working copy;
 # names with spaces and quotes, a commit from a subfolder, other files
 # left alone, a hook that cannot run osklet refuses, a faulty file
-# renamed is refused under its new name, and what .oskletignore or a
-# .gitignore excludes is let through.
+# renamed is refused under its new name, what .oskletignore or a
+# .gitignore excludes is let through, and a staged UTF-16 text is refused
+# with the words osklet-files has for it.
 # usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
 #          OSKLET_FILES_DIR
 set -u
@@ -75,8 +76,7 @@ diff <(echo "$faults") "$work/out" ||
 # Without osklet the hook cannot check, and refuses.
 (cd "$repo" && PATH=/usr/bin:/bin git commit -q -m test) > "$work/out" 2>&1 &&
   fail "a commit went through without osklet"
-grep -qF "pre-commit: osklet-files cannot tell which staged files to check" \
-  "$work/out" ||
+grep -qF "pre-commit: cannot tell which staged files to check" "$work/out" ||
   fail "no word that the text could not be checked: $(cat "$work/out")"
 [ "$(commits)" -eq 1 ] || fail "a commit was made without a check"
 
@@ -104,4 +104,23 @@ git -C "$repo" mv "src dir/renamed.e" "gen/renamed.e" || exit 1
 commit . 0
 [ -s "$work/out" ] && fail "the ignored files were refused: $(cat "$work/out")"
 [ "$(commits)" -eq 3 ] || fail "the ignored files were not committed"
+
+# A UTF-16 text, little- or big-endian, is told as osklet-files tells it,
+# and refuses the commit; the faulty file beside it is still named.
+cp "$faulty" "$repo/beside.e"
+git -C "$repo" add beside.e || exit 1
+for mark in '\377\376' '\376\377'; do
+  printf "${mark}a\\0\\t\\0b\\0" > "$repo/wide.e"
+  git -C "$repo" add wide.e || exit 1
+  commit . 1
+  words=$(cd "$repo" && "$files_dir/osklet-files" wide.e 2>&1 > /dev/null)
+  [[ $words == "osklet-files: wide.e: "?* ]] ||
+    fail "osklet-files does not refuse the UTF-16 text: $words"
+  grep -qxF "pre-commit: ${words#osklet-files: }" "$work/out" ||
+    fail "the UTF-16 text is not refused with osklet-files' words" \
+         "($words): $(cat "$work/out")"
+  grep -qF "beside.e:" "$work/out" ||
+    fail "beside a UTF-16 text, the faulty file is not named"
+done
+[ "$(commits)" -eq 3 ] || fail "a UTF-16 text was committed"
 exit $status
