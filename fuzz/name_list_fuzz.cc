@@ -36,48 +36,36 @@ struct Blocks {
   }
 };
 
-// A code point as UTF-8, a surrogate as the three bytes of its number.
-void put_utf8(std::uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+// The names of a list's text, split at its zeros: a last name without one
+// counts unless it is a line end alone.
+template <class Text>
+std::vector<Text> split(const Text& text, const Text& lf, const Text& crlf) {
+  std::vector<Text> names;
+  bool last_ended = true;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(typename Text::value_type(0), at);
+    last_ended = end != Text::npos;
+    if (!last_ended)
+      end = text.size();
+    names.push_back(text.substr(at, end - at));
+    at = end + 1;
   }
+  if (!last_ended && (names.back() == lf || names.back() == crlf))
+    names.pop_back();
+  return names;
 }
 
-// UTF-16 bytes as UTF-8: pairs of surrogates joined, any other surrogate
-// kept as it is, an odd last byte U+FFFD.
-std::string from_utf16(std::string_view bytes, bool little) {
-  std::vector<std::uint32_t> units;
+// UTF-16 bytes as units; an odd last byte U+FFFD.
+std::u16string units_of(std::string_view bytes, bool little) {
+  std::u16string units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const auto a = static_cast<unsigned char>(bytes[i]);
     const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    units.push_back(little ? a | b << 8 : a << 8 | b);
-  }
-  std::string text;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const std::uint32_t u = units[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() &&
-        units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      put_utf8(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00), text);
-      ++i;
-    } else {
-      put_utf8(u, text);
-    }
+    units += static_cast<char16_t>(little ? a | b << 8 : a << 8 | b);
   }
   if (bytes.size() % 2 != 0)
-    put_utf8(0xFFFD, text);
-  return text;
+    units += u'\xFFFD';
+  return units;
 }
 
 }  // namespace
@@ -89,26 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       fuzz_reads::take_sizes(rest, fuzz_reads::kWholeRead);
   const std::vector<std::string> blocks = fuzz_reads::cut(rest, sizes);
 
-  std::string text(rest);
-  bool utf16 = false;
-  if (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF")) {
-    text = from_utf16(rest.substr(2), rest[0] == '\xFF');
-    utf16 = true;
-  } else if (rest.starts_with("\xEF\xBB\xBF")) {
-    text.erase(0, 3);
-  }
+  // A UTF-16 list's names are compared as units: each name read, in
+  // UTF-8, must go back to the units between two units 0.
+  const bool utf16 =
+      rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF");
   std::vector<std::string> expected;
-  bool last_ended = true;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\0', at);
-    last_ended = end != std::string::npos;
-    if (!last_ended)
-      end = text.size();
-    expected.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  if (!last_ended && (expected.back() == "\n" || expected.back() == "\r\n"))
-    expected.pop_back();
+  std::vector<std::u16string> expected_units;
+  if (utf16)
+    expected_units = split(units_of(rest.substr(2), rest[0] == '\xFF'),
+                           std::u16string(u"\n"), std::u16string(u"\r\n"));
+  else
+    expected = split(std::string(rest.substr(rest.starts_with("\xEF\xBB\xBF")
+                                                 ? 3
+                                                 : 0)),
+                     std::string("\n"), std::string("\r\n"));
 
   // Names as bytes, and names that must be UTF-8 (Windows): the same
   // names, the second kind telling each that is not.
@@ -126,6 +108,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         std::abort();
       }
       names.push_back(name);
+    }
+    if (utf16) {
+      std::vector<std::u16string> units;
+      for (const std::string& n : names) {
+        units.emplace_back();
+        if (!unicode::append_utf16(n, units.back())) {
+          std::fprintf(stderr, "name list: a UTF-16 name not in WTF-8\n");
+          std::abort();
+        }
+      }
+      if (units != expected_units) {
+        std::fprintf(stderr, "name list: names differ from the units\n");
+        std::abort();
+      }
+      continue;
     }
     if (names != expected) {
       std::fprintf(stderr, "name list: names differ from the bytes\n");

@@ -10,23 +10,9 @@
 #                                  CLEAN_FIXTURE OSKLET_DIR OSKLET_FILES_DIR
 set -u
 part=$1 hook=$2 faulty=$3 clean=$4 osklet_dir=$5 files_dir=$6
-if ! command -v git > /dev/null; then
-  echo "skipped: install git"
-  exit 77
-fi
-work=$(mktemp -d "$PWD/hook-closed.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$files_dir:$PATH"
-export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
-export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
-repo=$work/repo
-git init -q "$repo" || exit 1
-install -m 755 "$hook" "$repo/.git/hooks/pre-commit" || exit 1
+source "$(dirname "$0")/hook_repo.sh"
 cp "$faulty" "$repo/a.e" && git -C "$repo" add a.e || exit 1
 
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-commits() { git -C "$repo" rev-list --count --all; }
 # refused WHAT MESSAGE: the last run, whose output is in $work/out, ended
 # with a status other than 0 and said MESSAGE.
 refused() {

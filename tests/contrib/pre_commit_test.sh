@@ -11,25 +11,9 @@
 #          OSKLET_FILES_DIR
 set -u
 hook=$1 faulty=$2 clean=$3 osklet_dir=$4 files_dir=$5
-if ! command -v git > /dev/null; then
-  echo "skipped: install git"
-  exit 77
-fi
-work=$(mktemp -d "$PWD/hook.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-# A git of its own: no user or system configuration.
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$files_dir:$PATH"
-export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
-export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
-repo=$work/repo
-git init -q "$repo" || exit 1
-install -m 755 "$hook" "$repo/.git/hooks/pre-commit" || exit 1
+source "$(dirname "$0")/hook_repo.sh"
 mkdir "$repo/src dir"
 name="src dir/it's a café.e"
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-commits() { git -C "$repo" rev-list --count --all; }
 
 # commit DIR EXPECTED_STATUS: a commit run in DIR (of the repository);
 # its output goes to $work/out.

@@ -36,6 +36,7 @@ using temp_tree::Tree;
 using tool_runs::finish_within;
 using tool_runs::osklet_on;
 using tool_runs::run_files;
+using tool_runs::run_files_in;
 
 // Random text of the bytes the rules and the reader care about.
 std::string random_text(std::mt19937& random) {
@@ -164,19 +165,11 @@ TEST(OskletFiles, NoPathWalksTheCurrentDirectoryAndAnEmptyOneNothing) {
   tree.folder("s");
   tree.file("s/y.e", kFaulty);
   tree.file("x.e", kFaulty);
-  const auto run_in_tree = [&](std::vector<std::string> arguments) {
-    std::vector<std::string> argv = {"sh", "-c", "cd \"$1\" && shift && "
-                                     "exec \"$0\" \"$@\"",
-                                     OSKLET_FILES_PATH, tree.root()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Child child({argv, "/bin/sh"});
-    return child.communicate();
-  };
-  Result r = run_in_tree({});
+  Result r = run_files_in(tree.root(), {});
   EXPECT_EQ(r.out, faults_of("s/y.e") + faults_of("x.e"));
   EXPECT_EQ(r.status, 1);
   for (const char* jobs : {"1", "4"}) {
-    r = run_in_tree({"-j", jobs, "", "x.e", ""});
+    r = run_files_in(tree.root(), {"-j", jobs, "", "x.e", ""});
     EXPECT_EQ(r.out, faults_of("x.e"));
     EXPECT_EQ(r.err,
               "osklet-files: : No such file or directory\n"
@@ -281,11 +274,7 @@ TEST(OskletFiles, ReadsAListSavedAsUtf16) {
       list += little ? high : low;
     }
     tree.file("list", list);
-    Child child(
-        {{"sh", "-c", "cd \"$1\" && exec \"$0\" --files0-from=list",
-          OSKLET_FILES_PATH, tree.root()},
-         "/bin/sh"});
-    const Result r = child.communicate();
+    const Result r = run_files_in(tree.root(), {"--files0-from=list"});
     EXPECT_EQ(r.out, faults_of("\xC3\xA9t\xC3\xA9.e") +
                          faults_of("sub/b.e") + faults_of("a.e"));
     EXPECT_EQ(r.err, "");
