@@ -10,6 +10,7 @@
 #include "checker/input_stream.h"
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
+#include "osklet-files/switch_watch.h"
 
 namespace osklet_files {
 
@@ -60,7 +61,8 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::InputStream& input,
                                     checker::LineBuffer& line,
                                     FileReport& report,
-                                    checker::DiagnosticOutput& out) {
+                                    checker::DiagnosticOutput& out,
+                                    const SwitchWatch* watch) {
   using checker::StreamEnd;
   checker::FaultList faults(out.name());
   state.line_number = 1;
@@ -79,8 +81,10 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
     faults.clear();
     checker::check_line(state, line.view(), faults);
     if (!faults.faults().empty()) {
-      report.line(state.line_number, line.view(), faults.faults(), out);
-      out.count_faults(faults.faults().size());
+      const bool off = watch != nullptr && watch->off(state.line_number);
+      report.line(state.line_number, line.view(), faults.faults(), out, off);
+      if (!off)
+        out.count_faults(faults.faults().size());
     }
     if (input.ended())
       return {};
@@ -92,7 +96,8 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
 
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
-                   const Report* report, bool standard_input) {
+                   const Report* report, bool standard_input,
+                   bool switches) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -101,13 +106,21 @@ Failure check_file(FileSource& file, Reader& reader,
     failure.number = 1;
     return failure;
   }
+  // What is typed at a terminal is checked whole: its lines are not the
+  // bytes read, which its rules drop parts of.
+  std::optional<SwitchWatch> watch;
+  checker::ByteSource source = file.source();
+  if (switches && !file.is_character_device()) {
+    watch.emplace(file, file.can_read_at(), out);
+    source = watch->source();
+  }
   // A terminal is read by its rules, as osklet reads one.
   const std::span<char> room = reader.room();
   std::optional<checker::InputStream> stream;
   if (room.empty())
-    stream.emplace(file.is_character_device(), file.source());
+    stream.emplace(file.is_character_device(), source);
   else
-    stream.emplace(file.is_character_device(), file.source(), room);
+    stream.emplace(file.is_character_device(), source, room);
   checker::InputStream& input = *stream;
   if (begins_as_utf16(input)) {
     failure.kind = Failure::Kind::text;
@@ -120,7 +133,8 @@ Failure check_file(FileSource& file, Reader& reader,
     // The entries written so far are whole: the report stays well formed.
     try {
       FileReport entries(*report, out.name(), standard_input);
-      end = check_for_report(state, input, *line, entries, out);
+      end = check_for_report(state, input, *line, entries, out,
+                             watch ? &*watch : nullptr);
     } catch (const std::bad_alloc&) {
       failure.kind = Failure::Kind::text;
       failure.text = kNoMemoryForReport;

@@ -39,10 +39,12 @@ int FileSource::open_path(const std::string& path) {
   // What was opened decides what is done with it: one look, after the
   // open, so that the name is looked up once.
   struct stat st;
-  if (fstat(fd_, &st) == 0)
+  if (fstat(fd_, &st) == 0) {
     kind_ = S_ISDIR(st.st_mode)   ? Kind::directory
             : S_ISCHR(st.st_mode) ? Kind::character
                                   : Kind::other;
+    regular_ = S_ISREG(st.st_mode);
+  }
   return 0;
 }
 
@@ -58,6 +60,7 @@ int FileSource::open_entry(const Directory& directory, const std::string& name,
       return errno;
   }
   owned_ = true;
+  regular_ = true;
   return 0;
 }
 
@@ -79,5 +82,17 @@ int FileSource::release() {
 int FileSource::closed_input_error() { return EBADF; }
 
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }
+
+frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,
+                                      std::size_t capacity) {
+  for (;;) {
+    const ssize_t n =
+        ::pread(fd_, into, capacity, static_cast<off_t>(offset));
+    if (n >= 0)
+      return {static_cast<std::size_t>(n), 0};
+    if (errno != EINTR)
+      return {0, errno};
+  }
+}
 
 }  // namespace osklet_files

@@ -3,6 +3,8 @@
 // file_source-win32.cc.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "checker/input_stream.h"
@@ -35,6 +37,13 @@ class FileSource {
   bool is_character_device() const { return kind_ == Kind::character; }
 
   checker::ByteSource source();
+  // A regular file that this opened, which read_at can read again from its
+  // start.
+  bool can_read_at() const { return regular_ && owned_; }
+  // Reads up to `capacity` bytes from `offset` on, leaving where source()
+  // reads next as it was.
+  frame::ReadResult read_at(std::uint64_t offset, char* into,
+                            std::size_t capacity);
 
   // Gives up what it opened, to a Directory.
 #if defined(_WIN32)
@@ -56,6 +65,7 @@ class FileSource {
   int fd_ = -1;
 #endif
   bool owned_ = false;
+  bool regular_ = false;
 };
 
 }  // namespace osklet_files

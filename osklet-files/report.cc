@@ -21,7 +21,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void FileReport::line(std::int64_t number, std::string_view text,
                       std::span<const checker::DiagnosticOutput::Fault> faults,
-                      checker::DiagnosticOutput& out) {
+                      checker::DiagnosticOutput& out, bool switched_off) {
   if (fingerprints_)
     hashes_.start_line(text);
   // Units are counted on from the last fault: faults come in column order,
@@ -37,6 +37,7 @@ void FileReport::line(std::int64_t number, std::string_view text,
     PlacedFault placed{};
     placed.line = number;
     placed.tab = f.tab;
+    placed.switched_off = switched_off;
     placed.column = f.column;
     const auto at = static_cast<std::size_t>(f.column) - 1;
     std::size_t end = at + 1;

@@ -29,6 +29,9 @@ struct PlacedFault {
   std::int64_t unit_end_column;
   bool tab;  // the tab rule's; else the double-space rule's
   std::uint64_t fingerprint;
+  // Its line is switched off in the source: a report that lists it marks
+  // it, the others leave it out.
+  bool switched_off = false;
 };
 
 class Report {
@@ -71,10 +74,11 @@ class FileReport {
   FileReport(const Report& report, std::string_view name,
              bool standard_input);
 
-  // Line `number`, whose text is `text`, has `faults`.
+  // Line `number`, whose text is `text`, has `faults`; `switched_off`: its
+  // line is off.
   void line(std::int64_t number, std::string_view text,
             std::span<const checker::DiagnosticOutput::Fault> faults,
-            checker::DiagnosticOutput& out);
+            checker::DiagnosticOutput& out, bool switched_off = false);
 
  private:
   const bool units_;

@@ -558,7 +558,7 @@ void Walk::drop_path(Node* node) {
 void Walk::write_held(Node& node) {
   HeldOutput& h = node.held;
   out_.write_chunks(h.first);
-  if (h.faulty)
+  if (h.faults > 0)
     faults_ = true;
   const Failure& f = h.failure;
   counts_.faults += h.faults;

@@ -189,7 +189,7 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
   bool ctrl_z = false;
   const Failure failure =
-      check_file(file, own.reader, out, ctrl_z, report_, false);
+      check_file(file, own.reader, out, ctrl_z, report_, false, switches_);
   counted(*task.node, out);
   tell_end(WalkHooks::Step::check, name);
   finish(task, failure, own);
@@ -210,7 +210,8 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
     bool ctrl_z = false;
-    failure = check_file(file, own.reader, out, ctrl_z, report_, true);
+    failure =
+        check_file(file, own.reader, out, ctrl_z, report_, true, switches_);
     counted(*task.node, out);
     input_ended_ = ctrl_z;
   }

@@ -460,8 +460,9 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--color=WHEN] [-q]\n"
-                        "                    [--files0-from=FILE] [--] "
-                        "[PATH...]\n",
+                        "                    [--no-switches] "
+                        "[--files0-from=FILE] [--]\n"
+                        "                    [PATH...]\n",
                         0),
             0u);
   EXPECT_EQ(r.err, "");
