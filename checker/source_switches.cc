@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "checker/text_line.h"
 
@@ -22,24 +21,41 @@ std::size_t skip_blanks(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+// Sixteen bytes, held in a register where the target has them.
+typedef unsigned char Bytes __attribute__((vector_size(16)));
+
 std::size_t find_switch_word(std::string_view text, std::size_t from) {
-  if (from >= text.size())
-    return npos;
-#if defined(__GLIBC__)
-  // glibc's memmem steps over a text many bytes at a time; a search for
-  // the word's first letter stops at every "o".
-  const void* at = memmem(text.data() + from, text.size() - from,
-                          kSwitchWord.data(), kSwitchWord.size());
-  return at == nullptr ? npos
-                       : static_cast<std::size_t>(
-                             static_cast<const char*>(at) - text.data());
-#else
-  static const std::boyer_moore_horspool_searcher searcher(kSwitchWord.begin(),
-                                                           kSwitchWord.end());
-  const auto at = std::search(text.begin() + from, text.end(), searcher);
-  return at == text.end() ? npos
-                          : static_cast<std::size_t>(at - text.begin());
-#endif
+  // Most texts hold no switch, and every one is searched: 32 bytes at a
+  // time for the word's "kl", rare in a text, then the word where that
+  // pair stands. (glibc's memmem took a sixth of the check's time on the
+  // benchmark's tree, this under half of that.)
+  constexpr std::size_t kPair = 2;  // where "kl" is in the word
+  static_assert(kSwitchWord.substr(kPair, 2) == "kl");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t at = from + kPair;
+  Bytes k;
+  Bytes l;
+  for (int i = 0; i < 16; ++i) {
+    k[i] = 'k';
+    l[i] = 'l';
+  }
+  for (; at + 33 <= size; at += 32) {
+    Bytes a, b, c, d;
+    std::memcpy(&a, bytes + at, 16);
+    std::memcpy(&b, bytes + at + 1, 16);
+    std::memcpy(&c, bytes + at + 16, 16);
+    std::memcpy(&d, bytes + at + 17, 16);
+    const Bytes pairs = ((a == k) & (b == l)) | ((c == k) & (d == l));
+    std::uint64_t any[2];
+    std::memcpy(any, &pairs, sizeof any);
+    if ((any[0] | any[1]) == 0)
+      continue;
+    for (std::size_t j = at; j < at + 32; ++j)
+      if (text.substr(j - kPair, kSwitchWord.size()) == kSwitchWord)
+        return j - kPair;
+  }
+  return text.find(kSwitchWord, at - kPair);
 }
 
 Switch line_switch(std::string_view line, const LineLexis& lexis) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "checker/diagnostic_output.h"
+#include "checker/line_range.h"
 #include "checker/literal_lexer.h"
 
 namespace checker {
@@ -38,11 +39,7 @@ Switch line_switch(std::string_view line, const LineLexis& lexis);
 // last one told is off while an "off" is still open.
 class SwitchedLines final : public LineFilter {
  public:
-  struct Range {
-    std::int64_t first;
-    std::int64_t last;  // included
-    bool operator==(const Range&) const = default;
-  };
+  using Range = LineRange;
   static constexpr std::int64_t kNoEnd = INT64_MAX;
 
   // Line `number`, from 1, later than any told before, has `s`.
@@ -51,7 +48,7 @@ class SwitchedLines final : public LineFilter {
   // No switch turned anything off.
   bool empty() const { return ranges_.empty() && open_from_ == 0; }
   // The lines off, in order, none overlapping; an "off" still open ends at
-  // kNoEnd.
+  // kNoEnd. What the fix takes as the lines to leave untouched.
   std::vector<Range> ranges() const;
 
  private:

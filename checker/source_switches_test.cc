@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "checker/layout_fix.h"
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,31 @@ TEST(SourceSwitches, FollowTheLiteralsBeforeThem) {
             (std::vector<std::int64_t>{2}));
 }
 
+// The search steps over the text 32 bytes at a time: the word is found at
+// every place, across the steps' edges and in the bytes after the last
+// step, and "kl" alone or a word cut short is not taken for it.
+TEST(SourceSwitches, FindTheirWordAnywhere) {
+  using checker::find_switch_word;
+  constexpr auto npos = std::string_view::npos;
+  for (std::size_t size = 0; size < 110; ++size) {
+    std::string filler(size, 'x');
+    for (std::size_t at = 0; at < size; at += 3)
+      filler[at] = at % 2 == 0 ? 'k' : 'l';
+    EXPECT_EQ(find_switch_word(filler), npos) << size;
+    for (std::size_t at = 0; at + 7 <= size; ++at) {
+      std::string text = filler;
+      text.replace(at, 7, "osklet:");
+      EXPECT_EQ(find_switch_word(text), at) << size << " " << at;
+      EXPECT_EQ(find_switch_word(text, at), at) << size << " " << at;
+      EXPECT_EQ(find_switch_word(text, at + 1), npos) << size << " " << at;
+      text[at + 6] = ';';
+      EXPECT_EQ(find_switch_word(text), npos) << size << " " << at;
+    }
+  }
+  EXPECT_EQ(find_switch_word("osklet", 0), npos);
+  EXPECT_EQ(find_switch_word("osklet:", 9), npos);
+}
+
 TEST(SourceSwitches, TellTheirRanges) {
   const SwitchedLines lines = find_switches(
       "a -- osklet: ignore-line\n-- osklet: off\nb\n-- osklet: on\n"
@@ -108,6 +135,29 @@ TEST(SourceSwitches, TellTheirRanges) {
             (std::vector<Range>{{1, 1}, {2, 4}, {5, SwitchedLines::kNoEnd}}));
   EXPECT_TRUE(find_switches("a\n").empty());
   EXPECT_TRUE(find_switches("-- osklet: on\n").empty());
+}
+
+// The ranges are what the fix leaves untouched: the lines switched off
+// keep their bytes, the others are fixed.
+TEST(SourceSwitches, KeepTheFixOffTheirLines) {
+  const std::string text =
+      "a  b -- osklet: ignore-line\n"
+      "c  d\n"
+      "-- osklet: off\n"
+      "  \"usage:  x\"\t\n"
+      "-- osklet: on\n"
+      "e\tf\n";
+  const std::vector<checker::LineRange> off = find_switches(text).ranges();
+  const checker::TextFix fix = checker::fix_text(text, {}, off);
+  EXPECT_EQ(checker::fixed_text(text, fix),
+            "a  b -- osklet: ignore-line\n"
+            "c d\n"
+            "-- osklet: off\n"
+            "  \"usage:  x\"\t\n"
+            "-- osklet: on\n"
+            "e f\n");
+  EXPECT_EQ(fix.fixed, 2u);
+  EXPECT_TRUE(fix.left.empty());
 }
 
 }  // namespace
