@@ -29,6 +29,8 @@ class SwitchWatch {
   // the faults of the lines off. `reread`: whether the file can be read
   // again from its start (FileSource::read_at).
   SwitchWatch(FileSource& file, bool reread, checker::DiagnosticOutput& out);
+  // The output no longer asks it.
+  ~SwitchWatch() { out_.set_filter(nullptr); }
   SwitchWatch(const SwitchWatch&) = delete;
   SwitchWatch& operator=(const SwitchWatch&) = delete;
 
