@@ -35,7 +35,6 @@ struct Node {
   Node* parent = nullptr;   // the directory it is an entry of; null: a PATH
   Node* next = nullptr;     // the next entry of its directory, or PATH
   std::string name;         // its name in its directory, or the PATH
-  std::uint64_t input_turn = 0;  // standard input: its place among the "-"s
   HeldOutput held;
   Condition* waiter = nullptr;  // a worker waiting for the head to come
 

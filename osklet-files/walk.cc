@@ -252,7 +252,6 @@ void Walk::read_paths() {
           break;
         case PathSource::Path::Kind::standard_input:
           n.kind = Node::Kind::standard_input;
-          n.input_turn = input_turns_++;
           break;
         case PathSource::Path::Kind::failed:
           n.kind = Node::Kind::failed;

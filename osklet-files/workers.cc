@@ -108,7 +108,13 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
   const std::string& name = own.names.name_of(*task.node);
   FileSource file;
   Failure failure;
-  if (const int error = file.open_path(name); error != 0) {
+  int error = file.open_path(name, true);
+  // A stream's names read it one after the other, as one worker would.
+  if (error == 0 && file.is_stream()) {
+    wait_for_turn(task, own);
+    error = file.open_in_turn(name);
+  }
+  if (error != 0) {
     failure.kind = Failure::Kind::error;
     failure.error = error;
     finish(task, failure, own);
@@ -175,8 +181,13 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
     error = file.open_entry(*task.directory, task.node->name, name);
   if (error != 0) {
     Failure failure;
-    failure.kind = Failure::Kind::error;
-    failure.error = error;
+    if (error == FileSource::kNoLongerRegular) {
+      failure.kind = Failure::Kind::text;
+      failure.text = FileSource::kNoLongerRegularText;
+    } else {
+      failure.kind = Failure::Kind::error;
+      failure.error = error;
+    }
     finish(task, failure, own);
     return;
   }
@@ -195,17 +206,20 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   finish(task, failure, own);
 }
 
+void Workers::wait_for_turn(const Walk::Task& task, Own& own) {
+  if (!walk_.at_head(*task.node))
+    walk_.wait_for_turn(*task.node, own.turn);
+}
+
+// In its turn, as any stream: its "-"s, and other names of the same pipe
+// or terminal, read it one after the other.
 void Workers::check_standard_input(const Walk::Task& task, Own& own) {
-  {
-    Locked held(input_lock_);
-    while (input_turn_ != task.node->input_turn)
-      input_changed_.wait(input_lock_);
-  }
+  wait_for_turn(task, own);
   Failure failure;
   if (input_closed_) {
     failure.kind = Failure::Kind::error;
     failure.error = FileSource::closed_input_error();
-  } else if (!input_ended_) {
+  } else if (!input_ended_.load(std::memory_order_relaxed)) {
     FileSource file;
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
@@ -213,12 +227,8 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     failure =
         check_file(file, own.reader, out, ctrl_z, report_, true, switches_);
     counted(*task.node, out);
-    input_ended_ = ctrl_z;
-  }
-  {
-    Locked held(input_lock_);
-    ++input_turn_;
-    input_changed_.notify_all();
+    // The next to read it holds the head after this one.
+    input_ended_.store(ctrl_z, std::memory_order_relaxed);
   }
   finish(task, failure, own);
 }

@@ -74,6 +74,7 @@ class Workers {
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
+  void wait_for_turn(const Walk::Task& task, Own& own);
   void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
   void tell_end(WalkHooks::Step step, std::string_view name) const;
@@ -92,12 +93,8 @@ class Workers {
   Mutex chunks_lock_;
   std::deque<ChunkCache> chunks_;
 
-  // Standard input may be named more than once: its "-"s read it one at a
-  // time, in their order. A Ctrl-Z ends it for the whole run.
-  Mutex input_lock_;
-  Condition input_changed_;
-  std::uint64_t input_turn_ = 0;
-  bool input_ended_ = false;
+  // A Ctrl-Z ends standard input for the whole run.
+  std::atomic<bool> input_ended_ = false;
 };
 
 }  // namespace osklet_files
