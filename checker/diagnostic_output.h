@@ -85,6 +85,11 @@ class DiagnosticOutput {
     void flush() {}
 
    private:
+    // Whether the faults of the head's line are dropped; else they are
+    // counted, `count` of them.
+    bool dropped(std::int32_t count);
+    void emit(std::int32_t column, bool tab);
+
     DiagnosticOutput& out_;
   };
 
