@@ -6,7 +6,6 @@
 
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
-#include "checker/fault_list.h"
 #include "checker/input_stream.h"
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
@@ -64,7 +63,6 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::DiagnosticOutput& out,
                                     const SwitchWatch* watch) {
   using checker::StreamEnd;
-  checker::FaultList faults(out.name());
   state.line_number = 1;
   for (;;) {
     checker::read_line(input, line);
@@ -78,14 +76,13 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
       case checker::LineBuffer::Failure::no_memory:
         return {StreamEnd::Reason::no_memory};
     }
-    faults.clear();
-    checker::check_line(state, line.view(), faults);
-    if (!faults.faults().empty()) {
-      const bool off = watch != nullptr && watch->off(state.line_number);
-      report.line(state.line_number, line.view(), faults.faults(), out, off);
-      if (!off)
-        out.count_faults(faults.faults().size());
-    }
+    const bool off = watch != nullptr && watch->off(state.line_number);
+    const std::uint64_t before = report.fault_count();
+    report.start_line(state.line_number, line.view(), off);
+    checker::check_line(state, line.view(), report);
+    report.end_line();
+    if (!off)
+      out.count_faults(report.fault_count() - before);
     if (input.ended())
       return {};
     ++state.line_number;
@@ -97,7 +94,7 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report, bool standard_input,
-                   bool switches) {
+                   std::uint64_t path, bool switches) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -132,7 +129,7 @@ Failure check_file(FileSource& file, Reader& reader,
   if (report != nullptr) {
     // The entries written so far are whole: the report stays well formed.
     try {
-      FileReport entries(*report, out.name(), standard_input);
+      FileReport entries(*report, out.name(), standard_input, path, out);
       end = check_for_report(state, input, *line, entries, out,
                              watch ? &*watch : nullptr);
     } catch (const std::bad_alloc&) {

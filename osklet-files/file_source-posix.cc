@@ -98,6 +98,13 @@ int FileSource::release() {
 
 int FileSource::closed_input_error() { return EBADF; }
 
+int FileSource::missing_error() { return ENOENT; }
+
+bool FileSource::names_nothing(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }
 
 frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,

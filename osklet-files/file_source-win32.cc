@@ -102,6 +102,20 @@ void FileSource::use_standard_input() {
 
 int FileSource::closed_input_error() { return ERROR_INVALID_HANDLE; }
 
+int FileSource::missing_error() { return ERROR_PATH_NOT_FOUND; }
+
+bool FileSource::names_nothing(const std::string& path) {
+  std::wstring wide;
+  if (paths::wide_long_form(path, wide) != 0)
+    return false;
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  // A line end cannot be part of a Windows name at all.
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
+}
+
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
 
 frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,

@@ -69,6 +69,12 @@ class FileSource {
   // The error a check of standard input reports when the process was
   // started with it closed.
   static int closed_input_error();
+  // The platform's error for a name that names no file: an empty PATH (as
+  // from a variable left unset in a script), a list's name told before it
+  // is opened.
+  static int missing_error();
+  // Whether `path` names no file or folder at all, a link followed.
+  static bool names_nothing(const std::string& path);
 
  private:
   enum class Kind { other, directory, character, stream };

@@ -20,7 +20,7 @@ namespace osklet_files {
 struct Failure {
   enum class Kind {
     none,
-    error,          // `error`: the platform's code
+    error,          // `error`: the platform's code; `text` a hint, if any
     text,           // `text`: the reason itself
     line_too_long,  // `number`: the line that could not be held
     no_memory,      // likewise

@@ -1,6 +1,7 @@
 #include "osklet-files/workers.h"
 
 #include <algorithm>
+#include <cstring>
 
 
 namespace osklet_files {
@@ -120,6 +121,11 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     finish(task, failure, own);
     return;
   }
+  if (filter_ != nullptr &&
+      !filter_->take_path(*task.node, name, file.is_directory())) {
+    finish(task, failure, own);
+    return;
+  }
   if (!file.is_directory()) {
     check(task, file, name, own);
     return;
@@ -167,7 +173,10 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
   own.entries.clear();
   const int error = directory.list(own.entries);
   tell_end(WalkHooks::Step::list, name);
-  std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
+  if (filter_ != nullptr)
+    filter_->filter(*task.node, directory, name, own.entries);
+  else
+    std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
   std::sort(own.entries.begin(), own.entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return walk_.listed(task, own.entries, error, directory, next, more);
@@ -175,6 +184,10 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
 
 void Workers::check_entry(const Walk::Task& task, Own& own) {
   const std::string& name = own.names.name_of(*task.node);
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, name, own);
+    return;
+  }
   FileSource file;
   int error = task.error;
   if (error == 0)
@@ -196,14 +209,38 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
 
 void Workers::check(const Walk::Task& task, FileSource& file,
                     const std::string& name, Own& own) {
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, name, own);
+    return;
+  }
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
   bool ctrl_z = false;
+  const Node* path = task.node;
+  while (path->parent != nullptr)
+    path = path->parent;
   const Failure failure =
-      check_file(file, own.reader, out, ctrl_z, report_, false, switches_);
+      check_file(file, own.reader, out, ctrl_z, report_, false, path->id,
+                 switches_);
   counted(*task.node, out);
   tell_end(WalkHooks::Step::check, name);
   finish(task, failure, own);
+}
+
+// The name of a file that would be checked, on a line of its own.
+void Workers::list_name(const Walk::Task& task, const std::string& name,
+                        Own& own) {
+  ItemOutput out(walk_, *task.node, name, own.turn, own.chunks);
+  out.write_line(
+      name.size() + 1,
+      [](char* into, const void* context) {
+        const std::string& n = *static_cast<const std::string*>(context);
+        std::memcpy(into, n.data(), n.size());
+        into[n.size()] = '\n';
+        return into + n.size() + 1;
+      },
+      &name);
+  finish(task, Failure(), own);
 }
 
 void Workers::wait_for_turn(const Walk::Task& task, Own& own) {
@@ -214,6 +251,10 @@ void Workers::wait_for_turn(const Walk::Task& task, Own& own) {
 // In its turn, as any stream: its "-"s, and other names of the same pipe
 // or terminal, read it one after the other.
 void Workers::check_standard_input(const Walk::Task& task, Own& own) {
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, "-", own);
+    return;
+  }
   wait_for_turn(task, own);
   Failure failure;
   if (input_closed_) {
@@ -224,8 +265,8 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
     bool ctrl_z = false;
-    failure =
-        check_file(file, own.reader, out, ctrl_z, report_, true, switches_);
+    failure = check_file(file, own.reader, out, ctrl_z, report_, true,
+                         task.node->id, switches_);
     counted(*task.node, out);
     // The next to read it holds the head after this one.
     input_ended_.store(ctrl_z, std::memory_order_relaxed);

@@ -15,6 +15,7 @@
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
+#include "osklet-files/walk_filter.h"
 
 namespace osklet_files {
 
@@ -39,6 +40,11 @@ class Workers {
         input_closed_(input_closed),
         report_(report),
         hooks_(hooks) {}
+
+  // Which entries and PATHs the walk takes, by the ignore rules, and
+  // whether the names are listed rather than checked. Without it: every
+  // wanted entry and PATH, checked.
+  void use(const WalkFilter& filter) { filter_ = &filter; }
 
   // What the files' faults become; plain lines unless told.
   void set_line_style(LineStyle style) { style_ = style; }
@@ -74,6 +80,7 @@ class Workers {
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
+  void list_name(const Walk::Task& task, const std::string& name, Own& own);
   void wait_for_turn(const Walk::Task& task, Own& own);
   void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
@@ -84,6 +91,7 @@ class Workers {
   const bool input_closed_;
   const Report* const report_;
   const WalkHooks* const hooks_;
+  const WalkFilter* filter_ = nullptr;
   LineStyle style_ = LineStyle::plain;
   bool switches_ = false;
   ThreadGroup threads_;

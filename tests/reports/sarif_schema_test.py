@@ -72,6 +72,12 @@ CASES = {
     "only faults switched off": (
         {"o.e": b"a  b -- osklet: ignore-line\n"}, ["o.e"], b"",
         [("o.e", 1, 3, 4, "double-space", "inSource")], []),
+    "failures notified in the order of their PATHs, not of their names": (
+        {"ok.e": b"x  y\n"}, ["b.e", "ok.e", "a.e", "c/"], b"",
+        [("ok.e", 1, 3, 4, "double-space")],
+        [("b.e", "No such file or directory"),
+         ("a.e", "No such file or directory"),
+         ("c/", "No such file or directory")]),
 }
 
 

@@ -91,6 +91,12 @@ TEST(WindowsOskletFiles, StatusesAndMessagesEndInCrLf) {
   EXPECT_EQ(r.err.rfind("osklet-files: " + none + ": ", 0), 0u) << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - 2), "\r\n");
   EXPECT_EQ(r.status, 2);
+  // An empty PATH names nothing: no walk of the current folder.
+  r = run_files({"", windows_path(tree.at("clean.e"))});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("osklet-files: : ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.status, 2);
   r = run_files({"-j", "0"});
   EXPECT_EQ(r.err, crlf("osklet-files: -j takes a number of jobs from 1 to "
                         "1024, not '0'\nSee osklet-files --help.\n"));
