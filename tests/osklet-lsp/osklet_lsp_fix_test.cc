@@ -245,8 +245,6 @@ TEST(OskletLspFix, FormatsToTheFixInEachEncoding) {
   }
 }
 
-// The fixture's runs counted by hand in each encoding: its letters of two,
-// three and four bytes come before them, and its line 5 ends in CR LF.
 // The lines that switches in the source turn off keep their bytes, and
 // the fix of all that is left fixes the rest.
 TEST(OskletLspFix, LeavesTheLinesSwitchedOffAsTheyAre) {
@@ -284,6 +282,8 @@ TEST(OskletLspFix, LeavesTheLinesSwitchedOffAsTheyAre) {
   }
 }
 
+// The fixture's runs counted by hand in each encoding: its letters of two,
+// three and four bytes come before them, and its line 5 ends in CR LF.
 TEST(OskletLspFix, PlacesTheFixturesEditsInEachEncoding) {
   struct Place {
     int line, utf8, utf16, utf32, length;
