@@ -20,7 +20,7 @@ source "$here/../support/own_home.sh"
 work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
-own_home "$work"
+own_home "$work/home"
 export XDG_DATA_DIRS="$work/prefix/share" PATH="$tools:$PATH"
 server=$(command -v osklet-lsp) || { echo "no osklet-lsp in $tools"; exit 1; }
 

@@ -12,10 +12,10 @@ if [ ! -x "$nvim" ]; then
   echo "skipped: install neovim"
   exit 77
 fi
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
-XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
-  XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-  bash "$(dirname "$0")/../vim/compiler_test.sh" "$nvim" "$work/none" \
-    "$fixture" "$@"
+# vim's test gives the editor a home of its own.
+XDG_DATA_DIRS="$work/prefix/share" \
+  bash "$here/../vim/compiler_test.sh" "$nvim" "$work/none" "$fixture" "$@"

@@ -15,8 +15,10 @@ if [ ! -x "$nvim" ]; then
   exit 77
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/own_home.sh"
 work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+own_home "$work/home"
 "$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
 
 cp "$fixture" "$work/mixed.e"
@@ -25,9 +27,7 @@ status=0
 for name in mixed.e crlf.e; do
   rm -f "$work/out"
   (cd "$work" && env -u NVIM_LISTEN_ADDRESS \
-     XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
-     XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-     XDG_CACHE_HOME="$work/cache" PATH="$tools:$PATH" \
+     XDG_DATA_DIRS="$work/prefix/share" PATH="$tools:$PATH" \
      LSP_OUT="$work/out" LSP_EDITED="$work/edited.e" \
      LSP_COUNT=$(wc -l < "$expected") \
      timeout 120 "$nvim" --headless -u NONE -i NONE \
