@@ -10,19 +10,10 @@
 set -u
 nvim=$1 cmake=$2 build=$3 fixture=$4 editors=$5
 shift 5
-tools=$(IFS=:; echo "$*")
-if [ ! -x "$nvim" ]; then
-  echo "skipped: install neovim"
-  exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/own_home.sh"
-work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
-own_home "$work/home"
-export XDG_DATA_DIRS="$work/prefix/share" PATH="$tools:$PATH"
-server=$(command -v osklet-lsp) || { echo "no osklet-lsp in $tools"; exit 1; }
+source "$here/installed.sh"
+PATH="$(IFS=:; echo "$*"):$PATH"
+server=$(command -v osklet-lsp) || { echo "no osklet-lsp among: $*"; exit 1; }
 
 tree=$work/tree
 mkdir -p "$tree/src" "$tree/lib"
