@@ -18,8 +18,11 @@ trap 'rm -rf "$work"' EXIT
 # job slots for its own.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 build=$work/build
+# Built without optimisation (CMake's build type None: no flags of its
+# own): what is tested is what the build finds and makes, which the
+# flags do not change, and the compiles take a third less.
 flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_IGNORE_PATH=/usr/include"
-flags="$flags -DCMAKE_CXX_COMPILER=$compiler"
+flags="$flags -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=None"
 status=0
 fail() {
   echo "$1"
@@ -57,7 +60,7 @@ fi
 before=$(find "$build/checker" "$build/generator" -name '*.o' | wc -l)
 touch "$work/between"
 flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_IGNORE_PATH="
-flags="$flags -DCMAKE_CXX_COMPILER=$compiler"
+flags="$flags -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=None"
 demo=$(make -C "$source_dir" demo BUILD="$build" CMAKE_FLAGS="$flags" \
        JOBS="$(nproc)" 2>&1) || fail "make demo failed with the JSON headers"
 for shown in '"positionEncoding":"utf-16"' '"code":"double-space"' \
