@@ -20,10 +20,14 @@
 ;;   it is, saved or not, through osklet on standard input.
 ;; - `osklet-files-mode', a compilation mode for the output of
 ;;   osklet-files, and the commands `osklet' (the current file) and
-;;   `osklet-project' (every .e file of the project).
+;;   `osklet-project' (every .e file of the project that osklet-files'
+;;   walk takes: not what git ignores or .oskletignore names).
 ;; - For eglot, osklet-lsp is the server of Eiffel buffers: M-x eglot in
 ;;   one gives the language server's diagnostics instead of the Flymake
-;;   backend above (eglot puts its own backend in its place).
+;;   backend above (eglot puts its own backend in its place), and
+;;   `eglot-format-buffer' and `eglot-code-actions' fix the layout, at a
+;;   tab width of `osklet-tab-width'; `osklet-format-on-save-mode' fixes
+;;   it before each save.
 
 ;;; Code:
 
@@ -46,6 +50,13 @@
 (defcustom osklet-lsp-program "osklet-lsp"
   "The osklet-lsp program, the language server that eglot starts."
   :type 'string)
+
+(defcustom osklet-tab-width 4
+  "The tab width of the layout fix, from 1 to 16.
+osklet-lsp's formatting and code actions put a tab at each multiple of
+it, whatever `tab-width' is; eglot hands it to the server as it starts
+it."
+  :type 'integer)
 
 ;;;; Byte columns
 
@@ -197,7 +208,10 @@ osklet's byte column means."
 a hash table from the expanded name to (BYTES STARTS . CODING).")
 
 (defun osklet--file-bytes (file)
-  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil."
+  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil.
+CODING is the one Emacs visits FILE with: after a UTF-8 byte-order mark,
+`utf-8-with-signature', which drops the mark that osklet-files counts in
+the columns of line 1."
   (unless osklet--files
     (setq osklet--files (make-hash-table :test #'equal)))
   (or (gethash file osklet--files)
@@ -207,10 +221,18 @@ a hash table from the expanded name to (BYTES STARTS . CODING).")
                       (set-buffer-multibyte nil)
                       (insert-file-contents-literally file)
                       (let ((bytes (buffer-string)))
+                        (goto-char (point-min))
                         (cons bytes
                               (cons (osklet--line-starts bytes)
                                     (osklet--text-coding
-                                     (car (detect-coding-string bytes))))))))
+                                     ;; Its searches would change the
+                                     ;; match that compilation mode
+                                     ;; reads on from.
+                                     (or (save-match-data
+                                           (set-auto-coding file
+                                                            (buffer-size)))
+                                         (car (detect-coding-string
+                                               bytes)))))))))
                osklet--files)))
 
 (defun osklet--compilation-column ()
@@ -237,10 +259,12 @@ that is."
   (setq osklet--files nil))
 
 (defun osklet--start (arguments directory)
-  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'."
+  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'.
+The buffer reads the plain lines: the terminal it runs on gets no colours."
   (let ((default-directory directory))
     (compilation-start
-     (mapconcat #'shell-quote-argument (cons osklet-files-program arguments)
+     (mapconcat #'shell-quote-argument
+                (cons osklet-files-program (cons "--color=never" arguments))
                 " ")
      #'osklet-files-mode)))
 
@@ -262,7 +286,9 @@ or check its text with `osklet-flymake'" (buffer-name)))
 ;;;###autoload
 (defun osklet-project ()
   "Check the layout of every .e file of the current project.
-Without a project, of the current folder and the folders below it."
+Without a project, of the current folder and the folders below it.  The
+files are those osklet-files' walk takes: what git ignores and what
+.oskletignore files name are left out."
   (interactive)
   (let ((project (project-current)))
     (osklet--start nil (if project (project-root project)
@@ -303,9 +329,29 @@ One installed later, once loadable as `eiffel-mode', is used from then on."
 
 ;;;; eglot
 
+(declare-function eglot-managed-p "eglot")
+(declare-function eglot-format-buffer "eglot")
+
+(defun osklet--format-before-save ()
+  "Fix the layout of the buffer through osklet-lsp, if eglot manages it."
+  (when (and (fboundp 'eglot-managed-p) (eglot-managed-p))
+    (eglot-format-buffer)))
+
+;;;###autoload
+(define-minor-mode osklet-format-on-save-mode
+  "Fix the layout of the buffer before each save.
+Under eglot, osklet-lsp fixes it as `eglot-format-buffer' does, at a tab
+width of `osklet-tab-width'."
+  :lighter nil
+  (if osklet-format-on-save-mode
+      (add-hook 'before-save-hook #'osklet--format-before-save nil t)
+    (remove-hook 'before-save-hook #'osklet--format-before-save t)))
+
 (defun osklet--lsp-contact (&optional _interactive)
-  "How eglot starts osklet-lsp: `osklet-lsp-program' as it is now."
-  (list osklet-lsp-program "--stdio"))
+  "How eglot starts osklet-lsp: `osklet-lsp-program' and
+`osklet-tab-width' as they are now."
+  (list osklet-lsp-program "--stdio"
+        :initializationOptions (list :tabWidth osklet-tab-width)))
 
 (defvar eglot-server-programs)
 (with-eval-after-load 'eglot

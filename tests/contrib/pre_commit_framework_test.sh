@@ -6,8 +6,8 @@
 # staged text. Then the set-up that HOOKS_DOC gives, as written: its
 # .pre-commit-config.yaml with the `rev` its `git ls-remote` line prints,
 # which `pre-commit run` takes and `pre-commit autoupdate` moves on to a
-# newer commit. Offline: the hook's language is "system", so nothing is
-# downloaded.
+# newer commit. Last, it leaves out what .oskletignore names. Offline: the
+# hook's language is "system", so nothing is downloaded.
 # usage: pre_commit_framework_test.sh PRE_COMMIT HOOKS_YAML HOOKS_DOC FAULTY
 #        CLEAN TOOL_DIR...
 set -u
@@ -95,23 +95,30 @@ config=$(awk '/^```yaml$/ { on = 1; next } on && /^```$/ { exit } on' \
 command=$(grep -m 1 '^git ls-remote ' "$hooks_doc")
 if [ -z "$command" ] || [[ $config != *"rev: <"* ]]; then
   fail "$hooks_doc gives no rev to fill in and no git ls-remote line for it"
-  exit $status
+else
+  rev=$(eval "${command/<*>/\"\$hooks\"}" | awk '{ print $1; exit }')
+  printf '%s\n' "$config" |
+    sed -e "s|repo: <[^>]*>|repo: $hooks|" -e "s|rev: <[^>]*>|rev: $rev|" \
+    > "$project/.pre-commit-config.yaml"
+  (cd "$project" && "$pre_commit" run --all-files) > "$work/out" 2>&1
+  result=$?
+  if [ "$result" -ne 1 ] || ! grep -qxF -- "${faults%%$'\n'*}" "$work/out"; then
+    fail "pre-commit run with the documented configuration ended with" \
+         "$result, without the faults:"
+    cat "$work/out"
+  fi
+  git -C "$hooks" commit -q --allow-empty -m newer || exit 1
+  (cd "$project" && "$pre_commit" autoupdate) > "$work/out" 2>&1 ||
+    { fail "pre-commit autoupdate failed:"; cat "$work/out"; }
+  grep -qF "rev: $(git -C "$hooks" rev-parse HEAD)" \
+       "$project/.pre-commit-config.yaml" ||
+    fail "pre-commit autoupdate did not move rev to the newest commit"
 fi
-rev=$(eval "${command/<*>/\"\$hooks\"}" | awk '{ print $1; exit }')
-printf '%s\n' "$config" |
-  sed -e "s|repo: <[^>]*>|repo: $hooks|" -e "s|rev: <[^>]*>|rev: $rev|" \
-  > "$project/.pre-commit-config.yaml"
-(cd "$project" && "$pre_commit" run --all-files) > "$work/out" 2>&1
-result=$?
-if [ "$result" -ne 1 ] || ! grep -qxF -- "${faults%%$'\n'*}" "$work/out"; then
-  fail "pre-commit run with the documented configuration ended with" \
-       "$result, without the faults:"
-  cat "$work/out"
-fi
-git -C "$hooks" commit -q --allow-empty -m newer || exit 1
-(cd "$project" && "$pre_commit" autoupdate) > "$work/out" 2>&1 ||
-  { fail "pre-commit autoupdate failed:"; cat "$work/out"; }
-grep -qF "rev: $(git -C "$hooks" rev-parse HEAD)" \
-     "$project/.pre-commit-config.yaml" ||
-  fail "pre-commit autoupdate did not move rev to the newest commit"
+
+# What .oskletignore names is left out, though the framework names it.
+printf 'src dir/\n' > "$project/.oskletignore"
+git -C "$project" add -A
+try 0
+grep -q '^osklet layout check\.*Passed$' "$work/out" ||
+  fail "the file .oskletignore names was checked: $(cat "$work/out")"
 exit $status
