@@ -50,7 +50,8 @@ if grep -qx '\./usr/bin/osklet-lsp' "$work/listing"; then
     echo "$install_md shows no listing after a \$ dpkg-deb -c line"
     status=1
   elif ! diff <(echo "$shown" | LC_ALL=C sort) <(LC_ALL=C sort "$work/listing"); then
-    echo "$install_md's listing differs from the package's (< shown, > dpkg-deb -c)"
+    echo "$install_md's listing differs from the package's (< shown, > dpkg-deb -c):" \
+         "put the package's in its place"
     status=1
   fi
 fi
