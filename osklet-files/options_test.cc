@@ -172,9 +172,10 @@ TEST(Options, TakesTheIgnoreOptions) {
   EXPECT_EQ(parse({"--exclude"}).error, "--exclude needs a pattern");
   EXPECT_EQ(parse({"--no-ignore=yes"}).error,
             "--no-ignore=yes is not an option");
-  if (osklet_files::kHaveReports)
+  if (osklet_files::kHaveReports) {
     EXPECT_EQ(parse({"--list-files", "--format=sarif"}).error,
               "--list-files prints names, not a report: it takes no --format");
+  }
 }
 
 TEST(Options, TakesAFormatThatThisBuildWrites) {
