@@ -3,9 +3,9 @@
 # the commit, with a message, and never lets a faulty text through.
 # - machinery: run where git cannot list the staged files (outside any
 #   repository), and with a PATH that lacks od, a tool it reads with;
-# - no-dev-fd: in a mount namespace where /proc, and with it /dev/fd, is
-#   gone (a system without /proc, as some containers are), it checks as
-#   anywhere: a faulty text refused, a clean one committed.
+# - no-dev-fd: in a mount namespace without /dev/fd (which leads into
+#   /proc, missing on some systems and containers), it checks as anywhere:
+#   a faulty text refused, a clean one committed.
 # usage: pre_commit_closed_test.sh machinery|no-dev-fd HOOK FAULTY_FIXTURE
 #                                  CLEAN_FIXTURE OSKLET_DIR OSKLET_FILES_DIR
 set -u
@@ -41,11 +41,22 @@ case $part in
     [ "$(commits)" -eq 0 ] || fail "a commit was made without a check"
     ;;
   no-dev-fd)
-    # The state the test needs, proven inside the namespace before git runs.
+    # A /dev of its own in a mount namespace: the devices git reads, and no
+    # fd (which leads into /proc, missing on some systems; /proc itself
+    # stays, which a sanitized build needs). The state the test needs is
+    # proven inside the namespace before git runs.
     without_dev_fd() {
-      unshare -rm sh -c \
-        'mount -t tmpfs none /proc && [ ! -e /dev/fd/0 ] && exec "$@"' \
-        sh "$@"
+      local devices
+      devices=$(mktemp -d "$work/dev.XXXXXX") || return 1
+      unshare -rm sh -c '
+        for d in null zero random urandom; do
+          touch "$0/$d" && mount --bind "/dev/$d" "$0/$d" || exit 1
+        done
+        mount -t tmpfs none /dev || exit 1
+        for d in null zero random urandom; do
+          touch "/dev/$d" && mount --bind "$0/$d" "/dev/$d" || exit 1
+        done
+        [ ! -e /dev/fd ] && exec "$@"' "$devices" "$@"
     }
     if ! without_dev_fd true 2> /dev/null; then
       echo "skipped: no mount namespace to take /dev/fd away in" \
