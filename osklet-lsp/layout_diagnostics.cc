@@ -7,6 +7,7 @@
 
 #include "checker/check_stream.h"
 #include "checker/fault_list.h"
+#include "checker/source_switches.h"
 #include "osklet-lsp/position_walk.h"
 
 namespace osklet_lsp {
@@ -62,6 +63,12 @@ std::vector<LayoutDiagnostic> layout_diagnostics(std::string_view text,
   checker::InputStream input(false, {Memory::read, &memory});
   checker::LineBuffer line;
   checker::FaultList faults;
+  // The lines that switches in the text turn off publish nothing; the
+  // checked text ends at a Ctrl-Z.
+  const checker::SwitchedLines switched =
+      checker::find_switches(text.substr(0, text.find('\x1a')));
+  if (!switched.empty())
+    faults.set_filter(&switched);
   checker::CheckerState state;
   // A text in memory cannot fail to be read; a line that cannot be held
   // leaves nothing to publish.

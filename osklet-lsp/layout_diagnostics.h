@@ -1,6 +1,7 @@
 // The faults of a document's text as the protocol places them: exactly what
 // osklet-files reports for the same bytes in a file (a Ctrl-Z ends them,
-// CR LF is one line end), each at the protocol's line and character.
+// CR LF is one line end, the lines that switches in comments turn off have
+// none), each at the protocol's line and character.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "osklet-lsp/layout_edits.h"
 
+#include "checker/source_switches.h"
 #include "osklet-lsp/position_walk.h"
 
 namespace osklet_lsp {
@@ -16,8 +17,11 @@ std::vector<LayoutEdit> layout_edits(std::string_view text, Units units,
   // faults and widths of the first line as it shows them.
   const std::size_t skipped =
       text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  const checker::TextFix fix =
-      checker::fix_text(text.substr(skipped), settings);
+  // The lines that switches in the source turn off stay as they are.
+  const std::string_view part = text.substr(skipped);
+  const std::vector<checker::LineRange> untouched =
+      checker::find_switches(part.substr(0, part.find('\x1a'))).ranges();
+  const checker::TextFix fix = checker::fix_text(part, settings, untouched);
   std::vector<LayoutEdit> edits;
   edits.reserve(fix.runs.size());
   PositionWalk positions(text, units);

@@ -2,7 +2,8 @@
 // run of tabs and spaces that the fix rewrites, exactly as osklet-files
 // fixes the same bytes in a file, but for the run right after a byte-order
 // mark that begins the text. Editors drop the mark, so for them that run
-// begins the line, and it is fixed as the start of a line is.
+// begins the line, and it is fixed as the start of a line is. The lines
+// that switches in the source turn off get no edit.
 #pragma once
 
 #include <cstddef>

@@ -245,6 +245,43 @@ TEST(OskletLspFix, FormatsToTheFixInEachEncoding) {
   }
 }
 
+// The lines that switches in the source turn off keep their bytes, and
+// the fix of all that is left fixes the rest.
+TEST(OskletLspFix, LeavesTheLinesSwitchedOffAsTheyAre) {
+  const std::string text =
+      "a  b -- osklet: ignore-line\r\n"
+      "\xC3\xA9  c\r\n"
+      "-- osklet: off\r\n"
+      "  \"usage:  x\"\t\r\n"
+      "-- osklet: on\r\n"
+      "    d\r\n";
+  const std::string expected =
+      "a  b -- osklet: ignore-line\r\n"
+      "\xC3\xA9 c\r\n"
+      "-- osklet: off\r\n"
+      "  \"usage:  x\"\t\r\n"
+      "-- osklet: on\r\n"
+      "\td\r\n";
+  for (const Units units : kEncodings) {
+    Client client(server());
+    start(client, capabilities(units));
+    const json diagnostics = open(client, "file:///s.e", text);
+    EXPECT_EQ(diagnostics.size(), 4u) << diagnostics.dump();  // lines 2, 6
+    EXPECT_EQ(apply(text, format(client, "file:///s.e"), units), expected)
+        << encoding_name(units);
+    json fix_all;
+    for (const json& action :
+         actions(client, "file:///s.e", diagnostics, "source.fixAll"))
+      if (action["kind"] == "source.fixAll.osklet")
+        fix_all = action;
+    ASSERT_FALSE(fix_all.is_null());
+    EXPECT_EQ(apply(text, fix_all["edit"]["changes"]["file:///s.e"], units),
+              expected)
+        << encoding_name(units);
+    client.finish();
+  }
+}
+
 // The fixture's runs counted by hand in each encoding: its letters of two,
 // three and four bytes come before them, and its line 5 ends in CR LF.
 TEST(OskletLspFix, PlacesTheFixturesEditsInEachEncoding) {
