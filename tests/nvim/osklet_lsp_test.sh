@@ -10,14 +10,8 @@ set -u
 nvim=$1 cmake=$2 build=$3 fixture=$4 expected=$5
 shift 5
 tools=$(IFS=:; echo "$*")
-if [ ! -x "$nvim" ]; then
-  echo "skipped: install neovim"
-  exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
+source "$here/installed.sh"
 
 cp "$fixture" "$work/mixed.e"
 sed 's/\r*$/\r/' "$fixture" > "$work/crlf.e"
@@ -25,9 +19,7 @@ status=0
 for name in mixed.e crlf.e; do
   rm -f "$work/out"
   (cd "$work" && env -u NVIM_LISTEN_ADDRESS \
-     XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
-     XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-     XDG_CACHE_HOME="$work/cache" PATH="$tools:$PATH" \
+     PATH="$tools:$PATH" \
      LSP_OUT="$work/out" LSP_EDITED="$work/edited.e" \
      LSP_COUNT=$(wc -l < "$expected") \
      timeout 120 "$nvim" --headless -u NONE -i NONE \
