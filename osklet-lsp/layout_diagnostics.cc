@@ -27,11 +27,12 @@ struct Memory {
 };
 
 // Walks the text once, in the order of the faults: from the checker's lines
-// (ended by LF alone) to the protocol's (also ended by a lone CR), and from
-// byte offsets to characters in the chosen units.
+// (ended by LF alone) to the protocol's (also ended by each CR where the
+// text has no LF), and from byte offsets to characters in the chosen units.
 class Placer {
  public:
-  Placer(std::string_view text, Units units) : text_(text), units_(units) {}
+  Placer(std::string_view text, Units units)
+      : text_(text), units_(units), lines_(text) {}
 
   // The byte offset of column `column` of the checker's line `line`; the
   // lines come in order.
@@ -51,13 +52,9 @@ class Placer {
 
   // Where the byte at `at` is; offsets come in order.
   Position place(std::size_t at) {
-    if (line_end_ == kUnknown)
-      line_end_ = line_end(text_, line_start_);
-    while (line_end_ < at) {
-      line_start_ = line_end_ + break_size(text_, line_end_);
-      line_end_ = line_end(text_, line_start_);
-      ++line_;
-      counted_to_ = line_start_;
+    lines_.to_offset(at);
+    if (counted_to_ < lines_.start()) {
+      counted_to_ = lines_.start();
       counted_ = 0;
     }
     // From the last fault of the line on: a long line with many faults is
@@ -66,7 +63,7 @@ class Placer {
     counted_ += checker::count_units(
         text_.substr(counted_to_, at - counted_to_), units_);
     counted_to_ = at;
-    return {line_, counted_};
+    return {lines_.line(), counted_};
   }
 
  private:
@@ -74,11 +71,8 @@ class Placer {
   Units units_;
   std::int64_t checker_line_ = 1;
   std::size_t checker_start_ = 0;
-  std::uint64_t line_ = 0;
-  std::size_t line_start_ = 0;
-  static constexpr std::size_t kUnknown = SIZE_MAX;
-  std::size_t line_end_ = kUnknown;  // where line_start_'s line ends
-  std::size_t counted_to_ = 0;
+  LineWalk lines_;
+  std::size_t counted_to_ = 0;  // the line's units are counted to here
   std::uint64_t counted_ = 0;
 };
 

@@ -25,6 +25,11 @@ using lsp_client::Client;
 using lsp_client::json;
 using lsp_reference::Units;
 
+struct Position {
+  std::uint64_t line = 0;
+  std::uint64_t character = 0;
+};
+
 subprocess::Options server() { return {{OSKLET_LSP_PATH, "--stdio"}}; }
 
 const char* encoding_name(Units units) {
@@ -171,7 +176,10 @@ TEST(OskletLsp, RandomTextsGiveTheByteWalksDiagnostics) {
     Client client(server());
     client.initialize(offering(units));
     for (int round = 0; round < 150; ++round) {
-      const std::string text = random_text(random, 1 + random() % 120);
+      std::string text = random_text(random, 1 + random() % 120);
+      // Every third text has no LF: its CRs end its lines.
+      if (round % 3 == 0)
+        std::erase(text, '\n');
       const std::string uri = "file:///r/" + std::to_string(round) + ".e";
       open(client, uri, text);
       EXPECT_EQ(published(client.publication(uri)),
@@ -224,6 +232,63 @@ TEST(OskletLsp, RandomEditsGiveTheEditedTextsDiagnostics) {
       ASSERT_EQ(published(params), lsp_reference::expected(text, units))
           << encoding_name(units) << " version " << version << ": "
           << json(text).dump() << " after " << changes.dump();
+    }
+  }
+}
+
+// A CR is a character of its line, as Neovim and Emacs count it, unless
+// the text has no LF at all (a Mac text): on the way in, a change after a
+// CR lands after it; on the way out, a fault after one stays on its line.
+TEST(OskletLsp, CountsACrAsACharacterUnlessTheTextHasNoLf) {
+  struct Case {
+    const char* why;
+    std::string text;
+    Position at;          // where `typed` goes in, when it is not empty
+    std::string typed;
+    std::string edited;   // the text the editor then has
+    std::uint64_t line, character;  // of the one fault
+    const char* code;
+  };
+  using P = Position;
+  const Case cases[] = {
+      {"a CR inside a line", "a\rb\tc\n", {}, "", "a\rb\tc\n", 0, 3,
+       "misplaced-tab"},
+      {"CR LF, then a CR in a line", "a\r\nx\ry\tz\n", {}, "",
+       "a\r\nx\ry\tz\n", 1, 3, "misplaced-tab"},
+      {"no LF: each CR ends a line", "a\rb\tc\r", {}, "", "a\rb\tc\r", 1, 1,
+       "misplaced-tab"},
+      {"typed after a CR inside a line", "a\rb\n", P{0, 3}, "\tx",
+       "a\rb\tx\n", 0, 3, "misplaced-tab"},
+      {"typed after the CR at a line's end", "ab\r\ncd\n", P{0, 3},
+       "  -- c", "ab\r  -- c\ncd\n", 0, 4, "double-space"},
+      {"typed on the second line of a Mac text", "a\rb\r", P{1, 1}, "\tx",
+       "a\rb\tx\r", 1, 1, "misplaced-tab"},
+  };
+  for (Units units : {Units::utf8, Units::utf16}) {
+    Client client(server());
+    client.initialize(offering(units));
+    int n = 0;
+    for (const Case& c : cases) {
+      const std::string uri = "file:///cr/" + std::to_string(n++) + ".e";
+      open(client, uri, c.text);
+      json params = client.publication(uri);
+      if (!c.typed.empty()) {
+        client.notify(
+            "textDocument/didChange",
+            {{"textDocument", {{"uri", uri}, {"version", 2}}},
+             {"contentChanges",
+              {{{"range",
+                 {{"start", {{"line", c.at.line}, {"character", c.at.character}}},
+                  {"end", {{"line", c.at.line}, {"character", c.at.character}}}}},
+                {"text", c.typed}}}}});
+        params = client.publication(uri);
+      }
+      const auto got = published(params);
+      ASSERT_EQ(got.size(), 1u) << c.why;
+      EXPECT_EQ(got[0].line, c.line) << c.why;
+      EXPECT_EQ(got[0].character, c.character) << c.why;
+      EXPECT_EQ(got[0].code, c.code) << c.why;
+      EXPECT_EQ(got, lsp_reference::expected(c.edited, units)) << c.why;
     }
   }
 }
