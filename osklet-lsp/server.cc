@@ -166,8 +166,12 @@ void Server::take(std::string& body) {
     fail(nullptr, kInvalidRequest, "a message must be an object");
     return;
   }
-  const json* id = optional_member(message, "id");
-  if (id != nullptr && !id->is_string() && !id->is_number_integer()) {
+  // A null id is an id (JSON-RPC allows it): only a message without one
+  // is a notification.
+  const auto id_at = message.find("id");
+  const json* id = id_at == message.end() ? nullptr : &*id_at;
+  if (id != nullptr && !id->is_null() && !id->is_string() &&
+      !id->is_number_integer()) {
     fail(nullptr, kInvalidRequest, "an id must be a number or a string");
     return;
   }
@@ -321,12 +325,21 @@ void Server::did_change(json& params) {
     log({"a change to a document that is not open: ", uri});
     return;
   }
-  const std::int64_t version = integer_member(document, "version");
-  json& changes = member(params, "contentChanges");
-  if (!changes.is_array())
-    throw Shape("contentChanges is not an array");
+  std::int64_t version = 0;
+  json* changes = nullptr;
+  try {
+    version = integer_member(document, "version");
+    changes = &member(params, "contentChanges");
+    if (!changes->is_array())
+      throw Shape("contentChanges is not an array");
+  } catch (const Shape& e) {
+    // Its text would be out of step with the editor's.
+    log({"a change to ", uri, " that cannot be applied: ", e.what()});
+    drop(uri);
+    return;
+  }
   Document& text = found->second.document;
-  for (json& change : changes) {
+  for (json& change : *changes) {
     try {
       if (!member(change, "text").is_string())
         throw Shape("text is not a string");
@@ -372,9 +385,14 @@ void Server::drop_unreadable(const std::string& body) {
   const json* uri = document ? optional_member(*document, "uri") : nullptr;
   if (uri == nullptr || !uri->is_string())
     return;
-  const std::string& name = uri->get_ref<const std::string&>();
-  // Its text would be out of step with the editor's: nothing is said about
-  // it until it is opened again.
+  // Its text would be out of step with the editor's.
+  drop(uri->get_ref<const std::string&>());
+}
+
+void Server::drop(const std::string& uri) {
+  // Copied first: `uri` may be the key that goes.
+  const std::string name = uri;
+  // Nothing is said about it until it is opened again.
   open_.erase(name);
   pending_set_.erase(name);
   log({"dropped ", name, " until it is opened again"});

@@ -57,6 +57,9 @@ class Server {
   // A message the parser refused: if it was a change or an opening, its
   // document is dropped.
   void drop_unreadable(const std::string& body);
+  // Forgets an open document's text, which is out of step with the
+  // editor's: nothing is published for it until it is opened again.
+  void drop(const std::string& uri);
 
   void changed(const std::string& uri);
   // The document's diagnostics as the next value of `f`, which writes into

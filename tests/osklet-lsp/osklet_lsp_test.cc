@@ -390,6 +390,69 @@ TEST(OskletLsp, AnswersEachRequestByThePhaseItComesIn) {
   EXPECT_EQ(r.status, 0);
 }
 
+// JSON-RPC allows a null id: such a request is answered, with a null id.
+TEST(OskletLsp, AnswersARequestWhoseIdIsNull) {
+  Client client(server());
+  auto ask_null = [&](const char* method) {
+    client.send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"method", method},
+                 {"params", {{"capabilities", json::object()}}}});
+    // A request after it: its answer must come second.
+    const int after = client.ask("osklet/none", nullptr);
+    const json first = client.receive();
+    if (first.value("id", json()) == after) {
+      ADD_FAILURE() << method << " with a null id is not answered";
+      return first;
+    }
+    EXPECT_TRUE(first.contains("id") && first["id"].is_null()) << first.dump();
+    EXPECT_EQ(client.receive()["id"], after);
+    return first;
+  };
+  EXPECT_EQ(error_of(ask_null("shutdown")), -32002);
+  EXPECT_TRUE(ask_null("initialize").contains("result"));
+  EXPECT_EQ(error_of(ask_null("osklet/none")), -32601);
+  const json down = ask_null("shutdown");
+  EXPECT_TRUE(down.contains("result") && down["result"].is_null())
+      << down.dump();
+  EXPECT_EQ(client.finish().status, 0);
+}
+
+// The whole body must be JSON: what comes after a NUL byte too, which the
+// parser would take for the end of its input.
+TEST(OskletLsp, RefusesABodyWithANulByte) {
+  using namespace std::string_literals;
+  const std::string bodies[] = {
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/none"})"s + '\0',
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/none"})"s + '\0' + "garbage",
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/none"})"s + '\0' +
+          R"({"jsonrpc":"2.0","id":2,"method":"osklet/none"})",
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/)"s + '\0' + R"(none"})",
+  };
+  Client client(server());
+  client.initialize(json::object());
+  for (const std::string& body : bodies) {
+    client.send_raw(lsp_client::framed(body));
+    const json answer = client.receive();
+    EXPECT_EQ(error_of(answer), -32700) << json(body).dump();
+    EXPECT_TRUE(answer["id"].is_null()) << answer.dump();
+  }
+  // An opening cut short by a NUL byte opens nothing.
+  client.send_raw(lsp_client::framed(
+      json({{"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params",
+             {{"textDocument",
+               {{"uri", "file:///nul.e"}, {"languageId", "eiffel"},
+                {"version", 1}, {"text", "a\tb\n"}}}}}})
+          .dump() +
+      '\0'));
+  EXPECT_EQ(error_of(client.receive()), -32700);
+  EXPECT_EQ(error_of(client.request("textDocument/diagnostic",
+                                    {{"textDocument", {{"uri", "file:///nul.e"}}}})),
+            -32802);
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+}
+
 TEST(OskletLsp, EndsWithTheStatusItsLifeCycleGives) {
   struct Case {
     bool shutdown;
@@ -515,6 +578,47 @@ TEST(OskletLsp, DropsADocumentWhoseChangeCannotBeRead) {
   EXPECT_EQ(published(reopened).size(), 1u);
   const subprocess::Result r = client.finish();
   EXPECT_NE(r.err.find("osklet-lsp: "), std::string::npos);
+}
+
+// A change without a version, or whose changes are no list, cannot be
+// applied: its document is dropped as for an unreadable one, so that a
+// later change does not go to an old text.
+TEST(OskletLsp, DropsADocumentWhoseChangeCannotBeApplied) {
+  const json bad[] = {
+      {{"textDocument", {{"uri", "file:///v.e"}}},
+       {"contentChanges", {{{"text", "x  y\n"}}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", nullptr}}},
+       {"contentChanges", {{{"text", "x  y\n"}}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", "2"}}},
+       {"contentChanges", {{{"text", "x  y\n"}}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", 2}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", 2}}},
+       {"contentChanges", {{"text", "x  y\n"}}}},
+  };
+  for (const json& params : bad) {
+    Client client(server());
+    client.initialize(json::object());
+    open(client, "file:///v.e", "a\tb\n");
+    client.publication("file:///v.e");
+    client.notify("textDocument/didChange", params);
+    client.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", "file:///v.e"}, {"version", 3}}},
+         {"contentChanges",
+          {{{"range",
+             {{"start", {{"line", 0}, {"character", 0}}},
+              {"end", {{"line", 0}, {"character", 0}}}}},
+            {"text", "c\t"}}}}});
+    client.wait_until_idle();
+    EXPECT_FALSE(client.said_more()) << params.dump();
+    open(client, "file:///v.e", "d  e\n", 4);
+    const json reopened = client.publication("file:///v.e");
+    EXPECT_EQ(reopened["version"], 4);
+    EXPECT_EQ(published(reopened),
+              lsp_reference::expected("d  e\n", Units::utf16));
+    const subprocess::Result r = client.finish();
+    EXPECT_NE(r.err.find("dropped file:///v.e"), std::string::npos) << r.err;
+  }
 }
 
 TEST(OskletLsp, IgnoresARangeOfTheWrongShapeOrBackwards) {

@@ -1,6 +1,7 @@
 #include "tests/support/lsp_client.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +116,25 @@ json Client::initialize(json capabilities) {
     throw std::runtime_error("initialize failed: " + response.dump());
   notify("initialized", json::object());
   return response["result"];
+}
+
+void Client::wait_until_idle() {
+  // Data written to the server's input wakes it before the write returns:
+  // with its input empty, a server asleep has handled all of it and sleeps
+  // in the read of the next.
+  subprocess::poll_until(
+      [&] {
+        int queued = 0;
+        if (::ioctl(child_.in(), FIONREAD, &queued) != 0)
+          throw std::runtime_error("cannot see what the server has read");
+        return queued == 0 && subprocess::process_state(child_.pid()) == 'S';
+      },
+      "the server to wait for input");
+}
+
+bool Client::said_more() {
+  pollfd p{child_.out(), POLLIN, 0};
+  return !inbox_.empty() || ::poll(&p, 1, 0) > 0;
 }
 
 subprocess::Result Client::finish() {

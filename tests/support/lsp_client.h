@@ -43,6 +43,13 @@ class Client {
   // initialize with these capabilities, then initialized; the result.
   json initialize(json capabilities);
 
+  // Waits until the server has read all that was sent to it and waits for
+  // more: all it had to say about that is in its output then.
+  void wait_until_idle();
+  // Once the server is idle, whether it has said anything not received
+  // yet.
+  bool said_more();
+
   // Closes the server's input and waits for it to end.
   subprocess::Result finish();
   subprocess::Child& child() { return child_; }
