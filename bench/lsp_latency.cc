@@ -378,11 +378,13 @@ int line_ends(const char* server_path, char** sizes, int count) {
 }
 
 int dense(const char* server_path, long mib) {
-  // A tab after text is a fault: eight of them on every line of 16 bytes.
+  // A tab after text is a fault: eight of them on every line.
   std::string text;
-  while (text.size() < static_cast<std::size_t>(mib) * 1048576)
+  std::size_t faults = 0;
+  while (text.size() < static_cast<std::size_t>(mib) * 1048576) {
     text += "x\tx\tx\tx\tx\tx\tx\tx\t\n";
-  const std::size_t faults = text.size() / 2;
+    faults += 8;
+  }
   Server server(server_path);
   server.initialize();
   server.open("file:///tmp/lsp_dense.e", text);

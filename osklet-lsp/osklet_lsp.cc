@@ -31,9 +31,10 @@ constexpr std::string_view kUsage =
     "  --help     show this text\n"
     "  --version  show the version\n";
 
-void send(std::string_view message) {
+void send(std::string_view header, std::string_view body) {
   // A client that has gone away is seen at the end of its input.
-  channel::write_output(message);
+  if (channel::write_output(header))
+    channel::write_output(body);
 }
 
 void log(std::string_view line) { channel::log({line}); }

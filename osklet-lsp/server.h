@@ -19,10 +19,11 @@ namespace osklet_lsp {
 
 class Server {
  public:
-  // Where the messages go: `send` takes one whole message, header and
-  // body; `log` one line for standard error, without its line end.
+  // Where the messages go: `send` takes one whole message, its header and
+  // then its body; `log` one line for standard error, without its line
+  // end.
   struct Peer {
-    void (*send)(std::string_view message);
+    void (*send)(std::string_view header, std::string_view body);
     void (*log)(std::string_view line);
   };
 

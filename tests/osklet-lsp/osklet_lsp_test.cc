@@ -510,6 +510,59 @@ TEST(OskletLsp, AllocatesForABodyAsItComes) {
 #endif
 }
 
+// A large publish is written as it is made, with no copy: under a limit on
+// its memory that leaves room for the publish once but not twice, it goes
+// out whole. Under a lower one it cannot be made: that is told, and the
+// server goes on.
+TEST(OskletLsp, PublishesALargeListWithinTheMemoryItTakes) {
+#ifdef TOOLS_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space";
+#else
+  // Eight faults a line: 131,072 in all, some 23 MiB of diagnostics.
+  std::string text;
+  for (int i = 0; i < 16384; ++i)
+    text += "x\tx\tx\tx\tx\tx\tx\tx\t\n";
+  struct Case {
+    int kib;  // of address space
+    bool published;
+  };
+  // The server's address space peaks near 35 MB with this publish, and
+  // near 53 MB where it is copied to be written.
+  for (const Case c : {Case{44000, true}, Case{22000, false}}) {
+    Client client({{"/bin/sh", "-c",
+                    "ulimit -v " + std::to_string(c.kib) +
+                        " && exec \"$0\" --stdio",
+                    OSKLET_LSP_PATH}});
+    client.initialize(json::object());
+    open(client, "file:///dense.e", text);
+    client.wait_until_idle();
+    const int id = client.ask("osklet/none", nullptr);
+    std::string body = client.receive_body();
+    if (c.published) {
+      ASSERT_NE(body.find("textDocument/publishDiagnostics"), std::string::npos)
+          << c.kib << " KiB: " << body.substr(0, 200);
+      EXPECT_TRUE(json::accept(body));
+      std::size_t faults = 0;
+      for (std::size_t at = 0;
+           (at = body.find("\"misplaced-tab\"", at)) != std::string::npos;
+           ++at)
+        ++faults;
+      EXPECT_EQ(faults, 8u * 16384);
+      body = client.receive_body();
+    }
+    EXPECT_EQ(json::parse(body)["id"], id) << c.kib << " KiB";
+    EXPECT_TRUE(client.request("shutdown", nullptr).contains("result"));
+    const subprocess::Result r = client.finish();
+    EXPECT_EQ(r.status, 0) << c.kib << " KiB";
+    EXPECT_EQ(r.signal, 0) << c.kib << " KiB";
+    EXPECT_EQ(r.err, c.published ? ""
+                                 : "osklet-lsp: out of memory while checking "
+                                   "file:///dense.e\n")
+        << c.kib << " KiB";
+  }
+#endif
+}
+
 // ---- what editors send that JSON parsers refuse ------------------------
 
 TEST(OskletLsp, TakesAnUnpairedSurrogateAsOneReplacementCharacter) {

@@ -63,7 +63,7 @@ int Client::ask(const std::string& method, json params) {
   return id;
 }
 
-bool Client::take_message(json& message) {
+bool Client::take_body(std::string& body) {
   const std::size_t end = inbox_.find("\r\n\r\n");
   if (end == std::string::npos)
     return false;
@@ -74,17 +74,19 @@ bool Client::take_message(json& message) {
   const std::size_t length = std::stoul(header.substr(key.size()));
   if (inbox_.size() < end + 4 + length)
     return false;
-  message = json::parse(inbox_.substr(end + 4, length));
+  body = inbox_.substr(end + 4, length);
   inbox_.erase(0, end + 4 + length);
   return true;
 }
 
-json Client::receive() {
-  json message;
-  while (!take_message(message))
+std::string Client::receive_body() {
+  std::string body;
+  while (!take_body(body))
     read_available(60000);
-  return message;
+  return body;
 }
+
+json Client::receive() { return json::parse(receive_body()); }
 
 json Client::response(int id, std::vector<json>* skipped) {
   for (;;) {
@@ -127,7 +129,10 @@ void Client::wait_until_idle() {
         int queued = 0;
         if (::ioctl(child_.in(), FIONREAD, &queued) != 0)
           throw std::runtime_error("cannot see what the server has read");
-        return queued == 0 && subprocess::process_state(child_.pid()) == 'S';
+        const char state = subprocess::process_state(child_.pid());
+        if (state == 'Z' || state == 0)
+          throw std::runtime_error("the server ended");
+        return queued == 0 && state == 'S';
       },
       "the server to wait for input");
 }

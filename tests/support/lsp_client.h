@@ -31,6 +31,8 @@ class Client {
   // The next message from the server; fails the test (throws) when none
   // comes within a minute or the server's output ends.
   json receive();
+  // The same, its body as it came.
+  std::string receive_body();
   // Messages until the response to `id`, which it returns; the others are
   // appended to `skipped` when it is given, else must be none.
   json response(int id, std::vector<json>* skipped = nullptr);
@@ -55,7 +57,7 @@ class Client {
   subprocess::Child& child() { return child_; }
 
  private:
-  bool take_message(json& message);
+  bool take_body(std::string& body);
   void read_available(int timeout_ms);
 
   subprocess::Child child_;
