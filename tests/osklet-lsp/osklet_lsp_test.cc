@@ -1,6 +1,8 @@
 // osklet-lsp end to end: a scripted client drives the real server over
 // pipes and compares what it publishes with an independent byte walk.
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -329,6 +331,74 @@ TEST(OskletLsp, ChecksABurstOfChangesAFewTimes) {
   EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
 }
 
+// Two changes in one write are read at once: the second, which ends
+// exactly where the read does, is a message waiting, so they are checked
+// once.
+TEST(OskletLsp, ChecksTwoChangesWrittenAtOnceOnce) {
+  Client client(server());
+  client.initialize(json::object());
+  const std::string uri = "file:///two.e";
+  std::string text = "x\n";
+  open(client, uri, text);
+  client.publication(uri);
+  const std::string both = lsp_client::burst_of_changes(uri, 2, 2, text);
+  ASSERT_LE(both.size(), static_cast<std::size_t>(PIPE_BUF));  // one write
+  client.send_raw(both);
+  const json params = client.publication(uri);
+  EXPECT_EQ(params["version"], 3);
+  EXPECT_EQ(published(params), lsp_reference::expected(text, Units::utf16));
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+}
+
+// A burst already in the pipe when the server starts, far more than one
+// read takes: every message that waits is read before checking.
+TEST(OskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const std::string uri = "file:///filled.e";
+  const std::string opened = "x\n";
+  std::string text = opened;
+  const std::string changes = lsp_client::burst_of_changes(uri, 2, 1000, text);
+  const auto message = [](const json& m) {
+    return lsp_client::framed(m.dump());
+  };
+  const std::string burst =
+      message({{"jsonrpc", "2.0"},
+               {"id", 1},
+               {"method", "initialize"},
+               {"params", {{"capabilities", json::object()}}}}) +
+      message({{"jsonrpc", "2.0"}, {"method", "initialized"},
+               {"params", json::object()}}) +
+      message({{"jsonrpc", "2.0"},
+               {"method", "textDocument/didOpen"},
+               {"params",
+                {{"textDocument",
+                  {{"uri", uri}, {"languageId", "eiffel"}, {"version", 1},
+                   {"text", opened}}}}}}) +
+      changes;
+  if (fcntl(fds[1], F_SETPIPE_SZ, 1 << 20) < static_cast<int>(burst.size())) {
+    close(fds[0]);
+    close(fds[1]);
+    GTEST_SKIP() << "no pipe can hold " << burst.size() << " bytes here";
+  }
+  ASSERT_EQ(write(fds[1], burst.data(), burst.size()),
+            static_cast<ssize_t>(burst.size()));
+  subprocess::Options options = server();
+  options.in = fds[0];
+  Client client(options, fds[1]);
+  close(fds[0]);
+  EXPECT_TRUE(client.receive().contains("result"));
+  int publishes = 0;
+  json last;
+  do {
+    last = client.publication(uri);
+    ++publishes;
+  } while (last["version"] != 1001);
+  EXPECT_LE(publishes, 2);
+  EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
+}
+
 // ---- life cycle --------------------------------------------------------
 
 json error_of(const json& response) {
@@ -453,6 +523,25 @@ TEST(OskletLsp, RefusesABodyWithANulByte) {
   EXPECT_FALSE(client.said_more());
 }
 
+// After shutdown only exit means anything: an opening or a change that
+// comes then is not checked.
+TEST(OskletLsp, SaysNothingMoreAfterTheShutdownAnswer) {
+  Client client(server());
+  client.initialize(json::object());
+  open(client, "file:///s.e", "a\tb\n");
+  client.publication("file:///s.e");
+  EXPECT_TRUE(client.request("shutdown", nullptr)["result"].is_null());
+  open(client, "file:///late.e", "c\td\n");
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", "file:///s.e"}, {"version", 2}}},
+                 {"contentChanges", {{{"text", "e  f\n"}}}}});
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+  const subprocess::Result r = client.finish();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(OskletLsp, EndsWithTheStatusItsLifeCycleGives) {
   struct Case {
     bool shutdown;
@@ -476,20 +565,31 @@ TEST(OskletLsp, EndsWithTheStatusItsLifeCycleGives) {
 }
 
 TEST(OskletLsp, EndsAtAHeaderItCannotUse) {
-  const std::string cases[] = {
-      "Content-Length: x\r\n\r\n{}",
-      "Content-Type: application/vscode-jsonrpc\r\n\r\n{}",
-      "Content-Length: 268435457\r\n\r\n{}",
-      "Content-Length: 99999999999999999999\r\n\r\n{}",
-      "no header at all\r\n\r\n",
+  std::string short_lines;
+  while (short_lines.size() <= 64 * 1024)
+    short_lines += "X-Line: y\r\n";
+  const struct {
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"Content-Length: x\r\n\r\n{}", "a Content-Length that is not a number"},
+      {"Content-Type: application/vscode-jsonrpc\r\n\r\n{}",
+       "a header without Content-Length"},
+      {"Content-Length: 268435457\r\n\r\n{}", "a Content-Length above 256 MiB"},
+      {"Content-Length: 99999999999999999999\r\n\r\n{}",
+       "a Content-Length that is not a number"},
+      {"no header at all\r\n\r\n", "a header line without a colon"},
+      {std::string(70000, 'x'), "a header longer than 64 KiB"},
+      // Each line short, the whole past the limit: the limit is the whole
+      // header's.
+      {short_lines + "Content-Length: 2\r\n\r\n{}", "a header longer than 64 KiB"},
   };
-  for (const std::string& bytes : cases) {
+  for (const auto& c : cases) {
     subprocess::Child child(server());
-    const subprocess::Result r = child.communicate(bytes);
-    EXPECT_EQ(r.status, 1) << bytes;
-    EXPECT_EQ(r.out, "") << bytes;
-    EXPECT_EQ(r.err.rfind("osklet-lsp: ", 0), 0u) << bytes << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const subprocess::Result r = child.communicate(c.bytes);
+    EXPECT_EQ(r.status, 1) << c.error;
+    EXPECT_EQ(r.out, "") << c.error;
+    EXPECT_EQ(r.err, std::string("osklet-lsp: ") + c.error + "\n");
   }
 }
 
@@ -674,6 +774,31 @@ TEST(OskletLsp, DropsADocumentWhoseChangeCannotBeApplied) {
   }
 }
 
+// A good change and an unreadable one to the same document in one write:
+// the document is dropped before anything is published, so nothing is.
+TEST(OskletLsp, PublishesNothingForADocumentDroppedInTheSameBurst) {
+  Client client(server());
+  client.initialize(json::object());
+  open(client, "file:///d.e", "a\tb\n");
+  client.publication("file:///d.e");
+  client.send_raw(
+      lsp_client::framed(
+          json({{"jsonrpc", "2.0"},
+                {"method", "textDocument/didChange"},
+                {"params",
+                 {{"textDocument", {{"uri", "file:///d.e"}, {"version", 2}}},
+                  {"contentChanges", {{{"text", "c  d\n"}}}}}}})
+              .dump()) +
+      lsp_client::framed(
+          R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)"
+          R"({"textDocument":{"uri":"file:///d.e","version":3},)"
+          R"("contentChanges":[{"text":")" "\xff" R"("}]}})"));
+  EXPECT_EQ(error_of(client.receive()), -32700);
+  client.wait_until_idle();
+  // The next message is the answer to this.
+  EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32601);
+}
+
 TEST(OskletLsp, IgnoresARangeOfTheWrongShapeOrBackwards) {
   const json ranges[] = {
       {{"start", {{"line", 0}, {"character", 3}}},
@@ -767,6 +892,13 @@ TEST(OskletLsp, AnswersPullsWhenTheClientPulls) {
       "textDocument/diagnostic",
       {{"textDocument", {{"uri", "file:///never-opened.e"}}}});
   EXPECT_EQ(error_of(closed), -32802);
+  // A client that pulls gets nothing pushed, also when it closes one.
+  client.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+  EXPECT_EQ(error_of(client.request("textDocument/diagnostic",
+                                    {{"textDocument", {{"uri", uri}}}})),
+            -32802);
 }
 
 // ---- the client's end --------------------------------------------------

@@ -14,7 +14,40 @@ std::string framed(std::string_view body) {
          std::string(body);
 }
 
-Client::Client(const subprocess::Options& options) : child_(options) {}
+std::string burst_of_changes(const std::string& uri, int first_version,
+                             int count, std::string& text) {
+  std::string burst;
+  for (int version = first_version; version < first_version + count;
+       ++version) {
+    const std::string line =
+        "x := " + std::string(480, 'y') + "\t-- " + std::to_string(version) +
+        "\n";
+    text += line;
+    const json change = {
+        {"jsonrpc", "2.0"},
+        {"method", "textDocument/didChange"},
+        {"params",
+         {{"textDocument", {{"uri", uri}, {"version", version}}},
+          {"contentChanges",
+           {{{"range",
+              {{"start", {{"line", 1000000}, {"character", 0}}},
+               {"end", {{"line", 1000000}, {"character", 0}}}}},
+             {"text", line}}}}}}};
+    burst += framed(change.dump());
+  }
+  return burst;
+}
+
+Client::Client(const subprocess::Options& options)
+    : child_(options), in_(child_.in()) {}
+
+Client::Client(const subprocess::Options& options, int input)
+    : child_(options), in_(input), own_in_(true) {}
+
+Client::~Client() {
+  if (own_in_ && in_ >= 0)
+    ::close(in_);
+}
 
 void Client::read_available(int timeout_ms) {
   pollfd p{child_.out(), POLLIN, 0};
@@ -33,7 +66,7 @@ void Client::read_available(int timeout_ms) {
 
 void Client::send_raw(std::string_view bytes) {
   while (!bytes.empty()) {
-    pollfd p[2] = {{child_.in(), POLLOUT, 0}, {child_.out(), POLLIN, 0}};
+    pollfd p[2] = {{in_, POLLOUT, 0}, {child_.out(), POLLIN, 0}};
     if (::poll(p, 2, 60000) <= 0)
       throw std::runtime_error("the server takes no input");
     if (p[1].revents & POLLIN)
@@ -41,7 +74,7 @@ void Client::send_raw(std::string_view bytes) {
     if (p[0].revents & (POLLERR | POLLHUP))
       throw std::runtime_error("the server's input is closed");
     if (p[0].revents & POLLOUT) {
-      const ssize_t n = ::write(child_.in(), bytes.data(), bytes.size());
+      const ssize_t n = ::write(in_, bytes.data(), bytes.size());
       if (n < 0 && errno != EINTR && errno != EAGAIN)
         throw std::runtime_error("cannot write to the server");
       if (n > 0)
@@ -127,7 +160,7 @@ void Client::wait_until_idle() {
   subprocess::poll_until(
       [&] {
         int queued = 0;
-        if (::ioctl(child_.in(), FIONREAD, &queued) != 0)
+        if (::ioctl(in_, FIONREAD, &queued) != 0)
           throw std::runtime_error("cannot see what the server has read");
         const char state = subprocess::process_state(child_.pid());
         if (state == 'Z' || state == 0)
@@ -143,6 +176,9 @@ bool Client::said_more() {
 }
 
 subprocess::Result Client::finish() {
+  if (own_in_ && in_ >= 0)
+    ::close(in_);
+  in_ = -1;
   child_.close_in();
   return child_.finish(inbox_);
 }

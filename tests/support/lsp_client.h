@@ -16,9 +16,22 @@ using nlohmann::json;
 // The framing of one message: its Content-Length header, then the body.
 std::string framed(std::string_view body);
 
+// `count` didChange notifications of `uri`, versions from `first_version`
+// on, framed one after the other: each adds a line of some 500 bytes with
+// a tab after text at the end of the text. `text` is the text they are
+// applied to, and becomes the text after them.
+std::string burst_of_changes(const std::string& uri, int first_version,
+                             int count, std::string& text);
+
 class Client {
  public:
   explicit Client(const subprocess::Options& options);
+  // With the server's input `options.in`, a pipe whose other end is
+  // `input`, which the client then writes to and closes at the end.
+  Client(const subprocess::Options& options, int input);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
 
   // Writes bytes to the server, reading what it writes meanwhile so that
   // neither side can block the other.
@@ -61,6 +74,8 @@ class Client {
   void read_available(int timeout_ms);
 
   subprocess::Child child_;
+  int in_;             // where the server's input is written
+  bool own_in_ = false;
   std::string inbox_;
   std::string seen_out_;
   int next_id_ = 1;
