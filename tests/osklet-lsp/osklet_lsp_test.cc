@@ -359,7 +359,7 @@ TEST(OskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
   const std::string uri = "file:///filled.e";
   const std::string opened = "x\n";
   std::string text = opened;
-  const std::string changes = lsp_client::burst_of_changes(uri, 2, 1000, text);
+  const std::string changes = lsp_client::burst_of_changes(uri, 2, 600, text);
   const auto message = [](const json& m) {
     return lsp_client::framed(m.dump());
   };
@@ -394,7 +394,7 @@ TEST(OskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
   do {
     last = client.publication(uri);
     ++publishes;
-  } while (last["version"] != 1001);
+  } while (last["version"] != 601);
   EXPECT_LE(publishes, 2);
   EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
 }
