@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "common/version_text.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   frame::io::reserve_standard_streams();
   const auto arguments = frame::arguments(argc, argv);
   for (std::string_view argument : arguments.subspan(1)) {
-    if (argument == "--help")
+    if (argument == "--help" ||
+        (frame::kSlashQuestionIsHelp && argument == "/?"))
       show(kUsage);
     if (argument == "--version")
       show(frame::version_text("osklet-lsp", TOOLS_VERSION));

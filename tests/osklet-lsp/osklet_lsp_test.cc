@@ -1,7 +1,6 @@
 // osklet-lsp end to end: a scripted client drives the real server over
 // pipes and compares what it publishes with an independent byte walk.
 
-#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -354,48 +353,19 @@ TEST(OskletLsp, ChecksTwoChangesWrittenAtOnceOnce) {
 // A burst already in the pipe when the server starts, far more than one
 // read takes: every message that waits is read before checking.
 TEST(OskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   const std::string uri = "file:///filled.e";
-  const std::string opened = "x\n";
-  std::string text = opened;
-  const std::string changes = lsp_client::burst_of_changes(uri, 2, 600, text);
-  const auto message = [](const json& m) {
-    return lsp_client::framed(m.dump());
-  };
-  const std::string burst =
-      message({{"jsonrpc", "2.0"},
-               {"id", 1},
-               {"method", "initialize"},
-               {"params", {{"capabilities", json::object()}}}}) +
-      message({{"jsonrpc", "2.0"}, {"method", "initialized"},
-               {"params", json::object()}}) +
-      message({{"jsonrpc", "2.0"},
-               {"method", "textDocument/didOpen"},
-               {"params",
-                {{"textDocument",
-                  {{"uri", uri}, {"languageId", "eiffel"}, {"version", 1},
-                   {"text", opened}}}}}}) +
-      changes;
-  if (fcntl(fds[1], F_SETPIPE_SZ, 1 << 20) < static_cast<int>(burst.size())) {
-    close(fds[0]);
-    close(fds[1]);
+  std::string text = "x\n";
+  const std::string burst = lsp_client::opening_burst(uri, 600, text);
+  int fds[2];
+  if (!lsp_client::filled_pipe(burst, fds))
     GTEST_SKIP() << "no pipe can hold " << burst.size() << " bytes here";
-  }
-  ASSERT_EQ(write(fds[1], burst.data(), burst.size()),
-            static_cast<ssize_t>(burst.size()));
   subprocess::Options options = server();
   options.in = fds[0];
   Client client(options, fds[1]);
   close(fds[0]);
   EXPECT_TRUE(client.receive().contains("result"));
-  int publishes = 0;
   json last;
-  do {
-    last = client.publication(uri);
-    ++publishes;
-  } while (last["version"] != 601);
-  EXPECT_LE(publishes, 2);
+  EXPECT_LE(client.publications_until(uri, 601, last), 2);
   EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
 }
 

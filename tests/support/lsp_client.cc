@@ -1,5 +1,6 @@
 #include "tests/support/lsp_client.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -36,6 +37,40 @@ std::string burst_of_changes(const std::string& uri, int first_version,
     burst += framed(change.dump());
   }
   return burst;
+}
+
+std::string opening_burst(const std::string& uri, int count,
+                          std::string& text) {
+  const auto message = [](const json& m) { return framed(m.dump()); };
+  std::string burst =
+      message({{"jsonrpc", "2.0"},
+               {"id", 1},
+               {"method", "initialize"},
+               {"params", {{"capabilities", json::object()}}}}) +
+      message({{"jsonrpc", "2.0"},
+               {"method", "initialized"},
+               {"params", json::object()}}) +
+      message({{"jsonrpc", "2.0"},
+               {"method", "textDocument/didOpen"},
+               {"params",
+                {{"textDocument",
+                  {{"uri", uri}, {"languageId", "eiffel"}, {"version", 1},
+                   {"text", text}}}}}});
+  return burst + burst_of_changes(uri, 2, count, text);
+}
+
+bool filled_pipe(std::string_view bytes, int fds[2]) {
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2");
+  const int size = ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  if (size < 0 || static_cast<std::size_t>(size) < bytes.size() ||
+      ::write(fds[1], bytes.data(), bytes.size()) !=
+          static_cast<ssize_t>(bytes.size())) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  return true;
 }
 
 Client::Client(const subprocess::Options& options)
@@ -140,6 +175,16 @@ json Client::publication(const std::string& uri) {
         message["params"]["uri"] == uri)
       return message["params"];
   }
+}
+
+int Client::publications_until(const std::string& uri, int version,
+                               json& last) {
+  int count = 0;
+  do {
+    last = publication(uri);
+    ++count;
+  } while (last["version"] != version);
+  return count;
 }
 
 json Client::initialize(json capabilities) {

@@ -23,6 +23,17 @@ std::string framed(std::string_view body);
 std::string burst_of_changes(const std::string& uri, int first_version,
                              int count, std::string& text);
 
+// A session's start and a burst of changes in one piece: initialize (id
+// 1), initialized, the opening of `uri` with `text` at version 1, then
+// `count` changes of burst_of_changes; `text` becomes the text after them.
+std::string opening_burst(const std::string& uri, int count,
+                          std::string& text);
+
+// A pipe made large enough to hold `bytes`, which it holds: its read end
+// in fds[0], its write end in fds[1], both closed on exec. False, with
+// neither open, where no pipe can hold them.
+bool filled_pipe(std::string_view bytes, int fds[2]);
+
 class Client {
  public:
   explicit Client(const subprocess::Options& options);
@@ -54,6 +65,9 @@ class Client {
   }
   // Messages until a publishDiagnostics for `uri`; returns its params.
   json publication(const std::string& uri);
+  // Publications for `uri` until one of `version`, which goes to `last`;
+  // how many there were.
+  int publications_until(const std::string& uri, int version, json& last);
 
   // initialize with these capabilities, then initialized; the result.
   json initialize(json capabilities);
