@@ -262,6 +262,7 @@ inline void DiagnosticOutput::Lines::put_spaces(std::int32_t column,
 
 inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
   const line_detail::Head& head = out_.head();
+  ++out_.fault_count_;
   if (out_.takes_faults_) {
     out_.take_fault({head.line_number, column, tab});
     return;

@@ -30,6 +30,11 @@ class DiagnosticOutput {
 
   std::string_view name() const { return name_; }
 
+  // The faults reported through it so far, by the rules or by a caller
+  // that reports faults of its own lines some other way (a report).
+  std::uint64_t fault_count() const { return fault_count_; }
+  void count_faults(std::uint64_t faults) { fault_count_ += faults; }
+
   // Takes one line that `make` makes, as write_made below does; for a
   // caller that puts lines of its own through the output.
   void write_line(std::size_t size, Maker make, const void* context) {
@@ -75,6 +80,9 @@ class DiagnosticOutput {
   struct TakesFaults {};
   DiagnosticOutput(std::string_view name, TakesFaults)
       : name_(name), takes_faults_(true) {}
+  // Takes faults, or lines, as the output chooses when it is made.
+  DiagnosticOutput(std::string_view name, bool takes_faults)
+      : name_(name), takes_faults_(takes_faults) {}
 
   ~DiagnosticOutput() = default;
 
@@ -89,6 +97,7 @@ class DiagnosticOutput {
 
   std::string_view name_;
   Head head_;
+  std::uint64_t fault_count_ = 0;
   const bool takes_faults_ = false;
 };
 

@@ -20,7 +20,8 @@
 ;;   it is, saved or not, through osklet on standard input.
 ;; - `osklet-files-mode', a compilation mode for the output of
 ;;   osklet-files, and the commands `osklet' (the current file) and
-;;   `osklet-project' (every .e file of the project).
+;;   `osklet-project' (every .e file of the project that osklet-files'
+;;   walk takes: not what git ignores or .oskletignore names).
 ;; - For eglot, osklet-lsp is the server of Eiffel buffers: M-x eglot in
 ;;   one gives the language server's diagnostics instead of the Flymake
 ;;   backend above (eglot puts its own backend in its place).
@@ -188,7 +189,10 @@ osklet's byte column means."
 a hash table from the expanded name to (BYTES STARTS . CODING).")
 
 (defun osklet--file-bytes (file)
-  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil."
+  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil.
+CODING is the one Emacs visits FILE with: after a UTF-8 byte-order mark,
+`utf-8-with-signature', which drops the mark that osklet-files counts in
+the columns of line 1."
   (unless osklet--files
     (setq osklet--files (make-hash-table :test #'equal)))
   (or (gethash file osklet--files)
@@ -198,10 +202,18 @@ a hash table from the expanded name to (BYTES STARTS . CODING).")
                       (set-buffer-multibyte nil)
                       (insert-file-contents-literally file)
                       (let ((bytes (buffer-string)))
+                        (goto-char (point-min))
                         (cons bytes
                               (cons (osklet--line-starts bytes)
                                     (osklet--text-coding
-                                     (car (detect-coding-string bytes))))))))
+                                     ;; Its searches would change the
+                                     ;; match that compilation mode
+                                     ;; reads on from.
+                                     (or (save-match-data
+                                           (set-auto-coding file
+                                                            (buffer-size)))
+                                         (car (detect-coding-string
+                                               bytes)))))))))
                osklet--files)))
 
 (defun osklet--compilation-column ()
@@ -228,10 +240,12 @@ that is."
   (setq osklet--files nil))
 
 (defun osklet--start (arguments directory)
-  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'."
+  "Run osklet-files with ARGUMENTS in DIRECTORY, in `osklet-files-mode'.
+The buffer reads the plain lines: the terminal it runs on gets no colours."
   (let ((default-directory directory))
     (compilation-start
-     (mapconcat #'shell-quote-argument (cons osklet-files-program arguments)
+     (mapconcat #'shell-quote-argument
+                (cons osklet-files-program (cons "--color=never" arguments))
                 " ")
      #'osklet-files-mode)))
 
@@ -253,7 +267,9 @@ or check its text with `osklet-flymake'" (buffer-name)))
 ;;;###autoload
 (defun osklet-project ()
   "Check the layout of every .e file of the current project.
-Without a project, of the current folder and the folders below it."
+Without a project, of the current folder and the folders below it.  The
+files are those osklet-files' walk takes: what git ignores and what
+.oskletignore files name are left out."
   (interactive)
   (let ((project (project-current)))
     (osklet--start nil (if project (project-root project)

@@ -6,7 +6,6 @@
 
 #include "checker/check_stream.h"
 #include "checker/checker_state.h"
-#include "checker/fault_list.h"
 #include "checker/input_stream.h"
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
@@ -62,7 +61,6 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     FileReport& report,
                                     checker::DiagnosticOutput& out) {
   using checker::StreamEnd;
-  checker::FaultList faults(out.name());
   state.line_number = 1;
   for (;;) {
     checker::read_line(input, line);
@@ -76,10 +74,11 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
       case checker::LineBuffer::Failure::no_memory:
         return {StreamEnd::Reason::no_memory};
     }
-    faults.clear();
-    checker::check_line(state, line.view(), faults);
-    if (!faults.faults().empty())
-      report.line(state.line_number, line.view(), faults.faults(), out);
+    const std::uint64_t before = report.fault_count();
+    report.start_line(state.line_number, line.view());
+    checker::check_line(state, line.view(), report);
+    report.end_line();
+    out.count_faults(report.fault_count() - before);
     if (input.ended())
       return {};
     ++state.line_number;
@@ -90,7 +89,8 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
 
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
-                   const Report* report, bool standard_input) {
+                   const Report* report, bool standard_input,
+                   std::uint64_t path) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -117,7 +117,7 @@ Failure check_file(FileSource& file, Reader& reader,
   if (report != nullptr) {
     // The entries written so far are whole: the report stays well formed.
     try {
-      FileReport entries(*report, out.name(), standard_input);
+      FileReport entries(*report, out.name(), standard_input, path, out);
       end = check_for_report(state, input, *line, entries, out);
     } catch (const std::bad_alloc&) {
       failure.kind = Failure::Kind::text;

@@ -48,13 +48,13 @@ inline constexpr std::string_view kUtf16Text =
     "UTF-16 text, which is not checked (save it as UTF-8)";
 
 // Checks `file` from its first line to its end, writing its diagnostic
-// lines to `out`, or with `report` the report's entries; how the check
-// ended. `ctrl_z` tells whether a Ctrl-Z ended the input. A text that
-// begins with a UTF-16 byte-order mark is not checked but told as
-// kUtf16Text.
+// lines to `out`, or with `report` the report's entries (the file is one
+// of PATH `path`, by its node's id); how the check ended. `ctrl_z` tells
+// whether a Ctrl-Z ended the input. A text that begins with a UTF-16
+// byte-order mark is not checked but told as kUtf16Text.
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report = nullptr,
-                   bool standard_input = false);
+                   bool standard_input = false, std::uint64_t path = 0);
 
 }  // namespace osklet_files

@@ -44,7 +44,7 @@ FileSource::~FileSource() {
     CloseHandle(handle_);
 }
 
-int FileSource::open_path(const std::string& path) {
+int FileSource::open_path(const std::string& path, bool) {
   std::wstring wide;
   if (const unsigned long error =
           paths::wide_long_form(path.empty() ? "." : path, wide))
@@ -68,8 +68,14 @@ int FileSource::open_path(const std::string& path) {
   owned_ = true;
   if (type == FILE_TYPE_CHAR)
     kind_ = Kind::character;
+  else if (type == FILE_TYPE_PIPE)
+    kind_ = Kind::stream;
   return 0;
 }
+
+// A pipe is opened at once: the open of a pipe's client takes an instance
+// of it whatever its turn.
+int FileSource::open_in_turn(const std::string&) { return 0; }
 
 int FileSource::open_entry(const Directory&, const std::string&,
                            const std::string& path) {
@@ -93,6 +99,20 @@ void FileSource::use_standard_input() {
 }
 
 int FileSource::closed_input_error() { return ERROR_INVALID_HANDLE; }
+
+int FileSource::missing_error() { return ERROR_PATH_NOT_FOUND; }
+
+bool FileSource::names_nothing(const std::string& path) {
+  std::wstring wide;
+  if (paths::wide_long_form(path, wide) != 0)
+    return false;
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  // A line end cannot be part of a Windows name at all.
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
+}
 
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
 

@@ -20,7 +20,7 @@ namespace osklet_files {
 struct Failure {
   enum class Kind {
     none,
-    error,          // `error`: the platform's code
+    error,          // `error`: the platform's code; `text` a hint, if any
     text,           // `text`: the reason itself
     line_too_long,  // `number`: the line that could not be held
     no_memory,      // likewise
@@ -129,6 +129,8 @@ struct HeldOutput {
   std::size_t chunks = 0;
   Failure failure;
   bool faulty = false;  // it has a diagnostic line
+  bool checked = false;      // a file or standard input that was read
+  std::uint64_t faults = 0;  // how many it has
 };
 
 }  // namespace osklet_files

@@ -1,6 +1,17 @@
 #include "osklet-files/item_output.h"
 
+#include "osklet-files/color_line.h"
+
 namespace osklet_files {
+
+void ItemOutput::take_fault(const Fault& fault) {
+  if (style_ == LineStyle::none) {
+    node_.held.faulty = true;
+    return;
+  }
+  const ColorLine line{name(), fault.line_number, fault.column, fault.tab};
+  write_made(color_line_size(line), make_color_line, &line);
+}
 
 void ItemOutput::write_made(std::size_t size, Maker make,
                             const void* context) {

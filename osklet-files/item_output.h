@@ -13,20 +13,27 @@
 
 namespace osklet_files {
 
+// What becomes of the faults: osklet's lines, the same in colours, or
+// nothing but their count.
+enum class LineStyle { plain, color, none };
+
 class ItemOutput final : public checker::DiagnosticOutput {
  public:
   // `name` must outlive it; `turn` and `chunks` are the worker's, to wait
-  // on and to hold lines in.
+  // on and to hold lines in. Plain lines are made by the rules where they
+  // go; the others take each fault.
   ItemOutput(Walk& walk, Node& node, std::string_view name, Condition& turn,
-             ChunkCache& chunks)
-      : DiagnosticOutput(name),
+             ChunkCache& chunks, LineStyle style = LineStyle::plain)
+      : DiagnosticOutput(name, style != LineStyle::plain),
         walk_(walk),
         node_(node),
         turn_(turn),
-        chunks_(chunks) {}
+        chunks_(chunks),
+        style_(style) {}
   ~ItemOutput() = default;
 
  private:
+  void take_fault(const Fault& fault) override;
   void write_made(std::size_t size, Maker make, const void* context) override;
   bool hold(std::size_t size, Maker make, const void* context);
   void take_head();
@@ -35,6 +42,7 @@ class ItemOutput final : public checker::DiagnosticOutput {
   Node& node_;
   Condition& turn_;
   ChunkCache& chunks_;
+  const LineStyle style_;
   bool at_head_ = false;
 };
 

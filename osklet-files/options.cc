@@ -5,14 +5,18 @@
 namespace osklet_files {
 
 const std::string_view kUsage =
-    "usage: osklet-files [-j N] [--format=FORMAT] [--files0-from=FILE]\n"
+    "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
+    "                    [--files0-from=FILE] [--exclude=PATTERN]...\n"
+    "                    [--no-ignore] [--force-exclude] [--list-files]\n"
     "                    [--] [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
     "name in front of each diagnostic line. A PATH that is a directory is\n"
     "walked for files whose names end in .e; with no PATH, the current\n"
-    "directory is. \"-\" is standard input.\n"
+    "directory is. \"-\" is standard input. The walk skips what git\n"
+    "ignores inside a work tree (.gitignore, info/exclude, the global\n"
+    "excludes file) and what .oskletignore files name, anywhere.\n"
     "\n"
     "  -j N, --jobs=N       check with N workers (default: four for every\n"
     "                       five processors); the output is the same for\n"
@@ -27,10 +31,26 @@ const std::string_view kUsage =
     "                       format: sarif, rdjsonl and gitlab need the JSON\n"
     "                       library nlohmann-json3-dev at build time)\n"
 #endif
+    "  --color=WHEN         colour the lines: auto (the default: when\n"
+    "                       standard output is a terminal, unless NO_COLOR\n"
+    "                       is set or TERM is dumb), always or never\n"
+    "  -q, --quiet          write no diagnostics and no count, only errors;\n"
+    "                       the exit status still tells\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
     "                       each ended by a NUL byte\n"
+    "  --exclude=PATTERN    skip what PATTERN matches, a pattern as in\n"
+    "                       .gitignore from the top of the work tree\n"
+    "                       (outside one, the current directory); repeatable\n"
+    "  --no-ignore          read no ignore file (--exclude still holds)\n"
+    "  --force-exclude      apply the rules to the PATHs and listed names\n"
+    "                       too, which are otherwise always checked\n"
+    "  --list-files         print the names of the files that would be\n"
+    "                       checked, one a line, and check nothing\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
+    "\n"
+    "At a terminal, standard error gets a count at the end: the faults, the\n"
+    "files with faults and the files checked.\n"
     "\n"
     "Exit status: 0 no fault found, 1 some file has a fault, 2 something\n"
     "could not be checked or the command line is wrong.\n";
@@ -81,6 +101,19 @@ void take_format(std::string_view text, Format& format, std::string& error) {
   error += std::string(text) + "'";
 }
 
+// The WHEN of --color, or an error.
+void take_color(std::string_view text, Color& color, std::string& error) {
+  if (text == "auto")
+    color = Color::automatic;
+  else if (text == "always")
+    color = Color::always;
+  else if (text == "never")
+    color = Color::never;
+  else
+    error = "--color takes auto, always or never, not '" + std::string(text) +
+            "'";
+}
+
 bool starts_with(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
@@ -125,6 +158,14 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
         take_format(*value, o.format, error);
     } else if (starts_with(a, "--format=")) {
       take_format(a.substr(9), o.format, error);
+    } else if (a == "--color") {
+      if (const std::string_view* value =
+              next_value(i, a, "auto, always or never"))
+        take_color(*value, o.color, error);
+    } else if (starts_with(a, "--color=")) {
+      take_color(a.substr(8), o.color, error);
+    } else if (a == "-q" || a == "--quiet") {
+      o.quiet = true;
     } else if (a == "--files0-from") {
       if (const std::string_view* value = next_value(i, a, "a file")) {
         o.names_from_file = true;
@@ -133,12 +174,29 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
     } else if (starts_with(a, "--files0-from=")) {
       o.names_from_file = true;
       o.names_file = a.substr(14);
+    } else if (a == "--exclude") {
+      if (const std::string_view* value = next_value(i, a, "a pattern"))
+        o.excludes.push_back(*value);
+    } else if (starts_with(a, "--exclude=")) {
+      o.excludes.push_back(a.substr(10));
+    } else if (a == "--no-ignore") {
+      o.no_ignore = true;
+    } else if (a == "--force-exclude") {
+      o.force_exclude = true;
+    } else if (a == "--list-files") {
+      o.list_files = true;
     } else {
       error = std::string(a) + " is not an option";
     }
   }
+  if (error.empty() && o.list_files && o.format != Format::gnu)
+    error = "--list-files prints names, not a report: it takes no --format";
   if (error.empty() && o.names_from_file && !o.paths.empty())
     error = "PATHs and --files0-from cannot be given together";
+  // Quiet is for a run whose status is all it tells; a report asked for
+  // is written or refused, never left out.
+  if (error.empty() && o.quiet && o.format != Format::gnu)
+    error = "--quiet and a --format other than gnu cannot be given together";
   return parsed;
 }
 

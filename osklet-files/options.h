@@ -22,14 +22,27 @@ inline constexpr bool kHaveReports = true;
 inline constexpr bool kHaveReports = false;
 #endif
 
+// When the gnu lines are coloured: auto, at a terminal that takes
+// colours (the caller decides that).
+enum class Color { automatic, always, never };
+
 struct Options {
   int jobs = 0;  // 0: four for every five processors
   bool help = false;
   bool version = false;
+  bool quiet = false;  // errors only; the status still tells
   Format format = Format::gnu;
+  Color color = Color::automatic;
   bool names_from_file = false;
   std::string_view names_file;  // --files0-from's FILE; "-": standard input
   std::vector<std::string_view> paths;
+  // What the walk takes: --exclude's patterns, in their order; no ignore
+  // file read; the rules applied to the names given too; the names listed,
+  // nothing checked.
+  std::vector<std::string_view> excludes;
+  bool no_ignore = false;
+  bool force_exclude = false;
+  bool list_files = false;
 };
 
 struct ParsedOptions {

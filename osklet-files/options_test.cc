@@ -107,6 +107,41 @@ TEST(Options, RefusesWhatIsWrongWithOneLine) {
     EXPECT_EQ(parse(c.arguments).error, c.error);
 }
 
+TEST(Options, TakesColorAndQuiet) {
+  using osklet_files::Color;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Color color;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {{}, Color::automatic, false},
+      {{"--color=always"}, Color::always, false},
+      {{"--color", "never", "a.e"}, Color::never, false},
+      {{"--color=never", "--color=auto"}, Color::automatic, false},
+      {{"-q"}, Color::automatic, true},
+      {{"--quiet", "--color=always"}, Color::always, true},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions p = parse(c.arguments);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.color, c.color);
+    EXPECT_EQ(p.options.quiet, c.quiet);
+  }
+  const std::string takes = "--color takes auto, always or never, not '";
+  EXPECT_EQ(parse({"--color=yes"}).error, takes + "yes'");
+  EXPECT_EQ(parse({"--color="}).error, takes + "'");
+  EXPECT_EQ(parse({"--color", "src"}).error, takes + "src'");
+  EXPECT_EQ(parse({"--color"}).error, "--color needs auto, always or never");
+  EXPECT_EQ(parse({"--quiet=yes"}).error, "--quiet=yes is not an option");
+  if (osklet_files::kHaveReports) {
+    EXPECT_EQ(parse({"-q", "--format=sarif"}).error,
+              "--quiet and a --format other than gnu cannot be given "
+              "together");
+  }
+  EXPECT_EQ(parse({"-q", "--format=gnu"}).error, "");
+}
+
 TEST(Options, TakesAFormatThatThisBuildWrites) {
   using osklet_files::Format;
   using osklet_files::kHaveReports;

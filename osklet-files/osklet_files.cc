@@ -11,8 +11,11 @@
 #include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "common/version_text.h"
+#include "osklet-files/color_line.h"
+#include "osklet-files/count_line.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
+#include "osklet-files/ignore_sources.h"
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
 #include "osklet-files/path_source.h"
@@ -20,6 +23,7 @@
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
+#include "osklet-files/walk_filter.h"
 #include "osklet-files/workers.h"
 
 #ifndef TOOLS_VERSION
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
   // On Windows the frame splits the UTF-16 command line by the quoting of
   // the other tools, so that every name arrives as the user typed it.
   const auto arguments = frame::utf8_arguments(argc, argv);
-  out.start();
+  out.start(closed.output);
   const ParsedOptions parsed = parse_options(arguments.subspan(1));
   const Options& options = parsed.options;
   if (!parsed.error.empty()) {
@@ -115,9 +119,29 @@ int main(int argc, char** argv) {
     out.gather(kReportBlock);
     report->begin(out);
   }
+  LineStyle style = LineStyle::plain;
+  if (options.quiet)
+    style = LineStyle::none;
+  else if (report == nullptr &&
+           lines_in_color(options.color, out.shows_colors(),
+                          std::getenv("NO_COLOR"), std::getenv("TERM")))
+    style = LineStyle::color;
+  // With neither ignore files nor patterns, nothing is filtered but by
+  // name.
+  std::optional<IgnoreSources> sources;
+  if (!options.no_ignore || !options.excludes.empty())
+    sources.emplace(options.excludes, !options.no_ignore);
+  const WalkFilter filter(sources ? &*sources : nullptr,
+                          options.force_exclude, options.list_files);
   Walk walk(*paths, out, limits, report.get());
-  Workers(walk, jobs, closed.input, report.get()).run();
+  Workers workers(walk, jobs, closed.input, report.get());
+  workers.set_line_style(style);
+  workers.use(filter);
+  workers.run();
   if (report != nullptr)
     report->end(out);
+  // A list of names has no faults to count.
+  if (!options.quiet && !options.list_files && out.error_interactive())
+    out.error_line({count_line(walk.counts())});
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

@@ -14,6 +14,7 @@
 #include "checker/diagnostic_output.h"
 #include "osklet-files/fingerprint.h"
 #include "osklet-files/options.h"
+#include "osklet-files/repeated_names.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files {
@@ -48,6 +49,18 @@ class Report {
   virtual bool uses_units() const = 0;
   virtual bool uses_fingerprints() const = 0;
 
+  // PATH `id` is `name`, in the order of the PATHs (ids grow), each before
+  // its files are checked: for the fingerprints of a name that more than
+  // one PATH leads to. How many times `name`, a file of PATH `id`, was
+  // reported before, at most (repeated_names.h).
+  void path_named(std::uint64_t id, std::string_view name) {
+    if (uses_fingerprints())
+      names_.add_path(id, name);
+  }
+  std::uint64_t repeat(std::uint64_t id, std::string_view name) const {
+    return uses_fingerprints() ? names_.repeat(id, name) : 0;
+  }
+
   // What comes before the first entry, and after the last. Writes that fail
   // end the run, as they do for the lines.
   virtual void begin(StandardOutput& out) = 0;
@@ -58,30 +71,52 @@ class Report {
   // is written all the same.
   virtual void failed(std::uint64_t number, std::string_view name,
                       bool standard_input, std::string reason) = 0;
+
+ private:
+  RepeatedNames names_;
 };
 
 // The report for `format`, which is not gnu; `version` is the tool's. Only
 // in a build with the JSON library (kHaveReports).
 std::unique_ptr<Report> make_report(Format format, std::string_view version);
 
-// The faults of one file's lines, as the report's entries, to `out`.
-class FileReport {
+// The faults of one file's lines, as the report's entries, to `out`: the
+// output the checker writes the faults to. The entries leave in pieces of
+// about kPieceSize bytes, however many faults a line has, so that memory
+// stays bounded by a piece (a line of 4 MiB of spaces has four million).
+class FileReport final : public checker::DiagnosticOutput {
  public:
-  // `name` must outlive it.
-  FileReport(const Report& report, std::string_view name,
-             bool standard_input);
+  // A few pieces fill a chunk of held output (held_output.h).
+  static constexpr std::size_t kPieceSize = 4096;
 
-  // Line `number`, whose text is `text`, has `faults`.
-  void line(std::int64_t number, std::string_view text,
-            std::span<const checker::DiagnosticOutput::Fault> faults,
-            checker::DiagnosticOutput& out);
+  // `name`, a file of PATH `path` (walk.h), must outlive it.
+  FileReport(const Report& report, std::string_view name, bool standard_input,
+             std::uint64_t path, checker::DiagnosticOutput& out);
+
+  // Line `number`, whose text is `text`, is checked next, its faults
+  // written here; end_line() once it is.
+  void start_line(std::int64_t number, std::string_view text);
+  void end_line();
 
  private:
+  void take_fault(const Fault& fault) override;
+  void write_made(std::size_t, Maker, const void*) override {}
+  void write_piece();
+
   const bool units_;
   const bool fingerprints_;
   Fingerprints hashes_;
   std::unique_ptr<Report::Entries> entries_;
-  std::string made_;  // a line's entries
+  checker::DiagnosticOutput& out_;
+  std::string made_;  // entries not yet written
+  // The line: its number and text, whether a fault was met in it, and
+  // where its units are counted to.
+  std::int64_t number_ = 0;
+  std::string_view text_;
+  bool faulty_ = false;
+  std::size_t start_ = 0;  // past a byte-order mark that begins the file
+  std::size_t counted_ = 0;
+  std::int64_t units_counted_ = 1;
 };
 
 }  // namespace osklet_files

@@ -33,7 +33,8 @@ Stream error;
 
 }  // namespace
 
-void prepare() {
+// A closed standard output has no handle, and every write to it fails.
+void prepare(bool) {
   output.attach(STD_OUTPUT_HANDLE);
   error.attach(STD_ERROR_HANDLE);
 }
@@ -42,6 +43,40 @@ void widen_pipe() {}
 
 // A console, not the null device or a printer.
 bool output_is_terminal() { return output.console; }
+
+bool error_is_terminal() { return error.console; }
+
+// A console shows SGR colours once it processes virtual terminal
+// sequences; one that cannot (before Windows 10) would show them as text,
+// so it gets none. The console is shared with the shell: its mode is set
+// back at the end of the run.
+namespace {
+
+struct ConsoleMode {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD before = 0;
+  ~ConsoleMode() {
+    if (handle != INVALID_HANDLE_VALUE)
+      SetConsoleMode(handle, before);
+  }
+};
+ConsoleMode changed_mode;
+
+}  // namespace
+
+bool output_shows_colors() {
+  DWORD mode = 0;
+  if (!output.console || GetConsoleMode(output.handle, &mode) == 0)
+    return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0)
+    return true;
+  if (SetConsoleMode(output.handle,
+                     mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0)
+    return false;
+  changed_mode.handle = output.handle;
+  changed_mode.before = mode;
+  return true;
+}
 
 bool text_mode() { return true; }
 

@@ -8,8 +8,8 @@
 
 namespace osklet_files {
 
-void StandardOutput::start() {
-  platform_streams::prepare();
+void StandardOutput::start(bool output_closed) {
+  platform_streams::prepare(output_closed);
   interactive_ = platform_streams::output_is_terminal();
   text_mode_ = platform_streams::text_mode();
   buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);
@@ -18,6 +18,14 @@ void StandardOutput::start() {
     platform_streams::widen_pipe();
     gather(kBlockSize);
   }
+}
+
+bool StandardOutput::shows_colors() {
+  return interactive_ && platform_streams::output_shows_colors();
+}
+
+bool StandardOutput::error_interactive() const {
+  return platform_streams::error_is_terminal();
 }
 
 void StandardOutput::gather(std::size_t size) {

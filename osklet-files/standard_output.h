@@ -33,10 +33,17 @@ class StandardOutput {
 
   // Attaches the streams. Call it before any thread but the first starts:
   // on POSIX it gives SIGPIPE its default action, unblocked.
-  void start();
+  // `output_closed`: the process started with standard output closed, so
+  // that the first byte to go there is a write error.
+  void start(bool output_closed = false);
 
   // Standard output is a terminal, which gets every piece at once.
   bool interactive() const { return interactive_; }
+  // Standard output is a terminal that shows the colours of SGR sequences
+  // (on Windows, a console that takes them); asking may make it take them.
+  bool shows_colors();
+  // Standard error is a terminal.
+  bool error_interactive() const;
 
   void write(std::string_view bytes);
   // Writes the bytes of the chunks, which stay untouched until send() or
@@ -90,11 +97,17 @@ class StandardOutput {
 namespace platform_streams {
 
 // Readies the streams: on POSIX gives SIGPIPE its default action; on
-// Windows tells a console, which gets UTF-16, from a file or pipe.
-void prepare();
+// Windows tells a console, which gets UTF-16, from a file or pipe. On
+// POSIX a closed standard output has the null device in its place, which
+// would take every byte: `output_closed` makes each write to it fail.
+void prepare(bool output_closed);
 // Asks for a larger pipe, when standard output is one.
 void widen_pipe();
 bool output_is_terminal();
+bool error_is_terminal();
+// Whether the terminal that is standard output shows SGR colours, readying
+// it to where it must.
+bool output_shows_colors();
 bool text_mode();  // each LF leaves as CR LF
 // Writes all of it to standard output, or ends the process as above.
 void write_output(const char* data, std::size_t size);

@@ -247,12 +247,13 @@ void Walk::read_paths() {
       Node& n = path_nodes_.emplace_back();
       n.id = next_id_.fetch_add(1, std::memory_order_relaxed);
       n.name = std::move(path.name);
+      if (report_ != nullptr)
+        report_->path_named(n.id, n.name);
       switch (path.kind) {
         case PathSource::Path::Kind::path:
           break;
         case PathSource::Path::Kind::standard_input:
           n.kind = Node::Kind::standard_input;
-          n.input_turn = input_turns_++;
           break;
         case PathSource::Path::Kind::failed:
           n.kind = Node::Kind::failed;
@@ -560,13 +561,23 @@ void Walk::write_held(Node& node) {
   out_.write_chunks(h.first);
   if (h.faulty)
     faults_ = true;
+  if (node.passed_by != nullptr)
+    for (const std::string& line : *node.passed_by)
+      out_.error_line({"osklet-files: ", line});
   const Failure& f = h.failure;
-  if (f.kind == Failure::Kind::none)
+  counts_.faults += h.faults;
+  counts_.faulty_files += h.faults > 0 ? 1 : 0;
+  if (f.kind == Failure::Kind::none) {
+    counts_.files_checked += h.checked ? 1 : 0;
     return;
+  }
+  ++counts_.failed;
   failures_ = true;
   shown_name(node, name_);
+  // The current directory is shown as "."; a PATH given as "" as it is.
+  const bool current = name_.empty() && node.kind != Node::Kind::failed;
   const FailureMessage m =
-      failure_message(f, name_.empty() ? "." : std::string_view(name_));
+      failure_message(f, current ? "." : std::string_view(name_));
   out_.error_line({"osklet-files: ", m.line});
   if (report_ != nullptr)
     report_->failed(failures_told_++, m.subject, m.subject == "-", m.reason);

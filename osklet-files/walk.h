@@ -25,10 +25,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "osklet-files/count_line.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/held_output.h"
 #include "osklet-files/node.h"
@@ -110,6 +112,9 @@ class Walk {
   // failed.
   bool faults() const { return faults_; }
   bool failures() const { return failures_; }
+  // For the count at the end: the faults, the files that have any, the
+  // files and standard inputs read to their end, and the items that failed.
+  const RunCounts& counts() const { return counts_; }
 
  private:
   bool find_task(Task& task);
@@ -163,7 +168,6 @@ class Walk {
   std::atomic<std::uint64_t> next_id_ = 1;
   std::deque<Node> path_nodes_;  // the PATHs the head has not left
   Node* last_path_ = nullptr;
-  std::uint64_t input_turns_ = 0;
 
   // Directories kept open for their entries.
   std::vector<Node*> kept_;
@@ -178,6 +182,7 @@ class Walk {
   // Written by whoever holds the head.
   alignas(64) bool faults_ = false;
   bool failures_ = false;
+  RunCounts counts_;
   std::uint64_t failures_told_ = 0;
   std::string name_;
   std::vector<Node*> passing_;

@@ -25,6 +25,18 @@
 characters from 1, counted by hand: osklet's byte columns less the
 extra bytes of the UTF-8 letters before them.")
 
+(defconst osklet-test-marked
+  (concat "\357\273\277" "\303\251\tx  y\n" "z  w\n")
+  "A text that begins with a UTF-8 byte-order mark, with faults in its
+first line after a two-byte letter.")
+
+(defconst osklet-test-marked-expected
+  `((1 2 ?\t ,osklet-test-tab)
+    (1 5 ?\s "double spaces")
+    (2 3 ?\s "double spaces"))
+  "Its faults as `osklet-test-expected' gives them: Emacs drops the
+mark as it visits the file, and osklet's byte columns count it.")
+
 (defun osklet-test--shift (expected lines)
   "EXPECTED with every line number LINES further on."
   (mapcar (lambda (fault) (cons (+ lines (car fault)) (cdr fault))) expected))
@@ -60,6 +72,14 @@ throughout when CRLF.  Return the copy's full name."
             (replace-match "\r\n" t t))))
       (let ((coding-system-for-write 'no-conversion))
         (write-region nil nil file nil 'quiet)))
+    file))
+
+(defun osklet-test--write-bytes (name bytes)
+  "Write the unibyte string BYTES to NAME in the scratch folder as they
+are; return its full name."
+  (let ((file (expand-file-name name osklet-test--folder))
+        (coding-system-for-write 'no-conversion))
+    (write-region bytes nil file nil 'quiet)
     file))
 
 (defun osklet-test--place (position)
@@ -121,6 +141,19 @@ CR LF line ends."
         (with-current-buffer buffer (flymake-start))
         (should (equal (osklet-test--flymake-reports buffer)
                        osklet-test-expected))))))
+
+(ert-deftest osklet-stdin-flymake-after-a-byte-order-mark ()
+  "In a file that begins with a byte-order mark, which its buffer does
+not hold, the reports of line 1 are on the characters they mean."
+  (osklet-test--in-scratch
+    (let ((buffer (find-file-noselect
+                   (osklet-test--write-bytes "marked.e" osklet-test-marked))))
+      (with-current-buffer buffer
+        (should (eq (char-after (point-min)) ?\u00e9)))
+      (osklet-test--flymake-on buffer)
+      (with-current-buffer buffer (flymake-start))
+      (should (equal (osklet-test--flymake-reports buffer)
+                     osklet-test-marked-expected)))))
 
 (ert-deftest osklet-stdin-flymake-checks-unsaved-text ()
   "The text checked is the buffer's, not the file's; narrowing hides
@@ -386,11 +419,27 @@ of osklet-files is a link to the character it means."
   (osklet-test--in-scratch
     (let ((name "a café class.e"))
       (with-current-buffer (find-file-noselect (osklet-test--copy name))
-        (let ((compilation (osklet-test--run #'osklet)))
+        ;; On a terminal that shows colours, the lines come plain.
+        (let* ((compilation-environment '("TERM=xterm-256color" "NO_COLOR="))
+               (compilation (osklet-test--run #'osklet)))
           (with-current-buffer compilation
-            (should (eq major-mode 'osklet-files-mode)))
+            (should (eq major-mode 'osklet-files-mode))
+            (should-not (string-match-p "\e\\[" (buffer-string))))
           (should (equal (osklet-test--visit-all compilation)
                          (osklet-test--landings name))))))))
+
+(ert-deftest osklet-files-command-after-a-byte-order-mark ()
+  "M-x osklet in a file that begins with a byte-order mark: the links of
+line 1 are to the characters they mean, though osklet-files counts the
+mark's bytes and the buffer does not hold it."
+  (osklet-test--in-scratch
+    (let ((file (osklet-test--write-bytes "marked.e" osklet-test-marked)))
+      (with-current-buffer (find-file-noselect file)
+        (should (eq (char-after (point-min)) ?\u00e9))
+        (should (equal (osklet-test--visit-all (osklet-test--run #'osklet))
+                       (mapcar (lambda (fault)
+                                 (cons "marked.e" (butlast fault)))
+                               osklet-test-marked-expected)))))))
 
 (ert-deftest osklet-files-project-lands-on-characters ()
   "M-x osklet-project in a subfolder checks every .e file of the project,
@@ -422,5 +471,29 @@ LF, mixed or CR LF line ends alike."
       (should (equal (osklet-test--visit-all
                       (osklet-test--run #'osklet-project))
                      (osklet-test--landings "sub folder/mixed.e"))))))
+
+;; Checked by the default of `project-find-functions': the work tree of a
+;; real git repository, found as a user's is.
+(ert-deftest osklet-files-project-skips-what-git-ignores ()
+  "M-x osklet-project in a git work tree leaves out what its .gitignore
+and .oskletignore name, by osklet-files' own walk."
+  (osklet-test--in-scratch
+    (let ((process-environment
+           (append (list (concat "HOME=" osklet-test--folder)
+                         (concat "XDG_CONFIG_HOME=" osklet-test--folder)
+                         "GIT_CONFIG_NOSYSTEM=1")
+                   process-environment)))
+      (should (eq 0 (call-process "git" nil nil nil "init" "-q")))
+      (osklet-test--copy "build/old.e")
+      (osklet-test--copy "src/gen/table.e")
+      (osklet-test--copy "src/kept.e")
+      (write-region "build/\n" nil ".gitignore" nil 'quiet)
+      (write-region "gen/\n" nil "src/.oskletignore" nil 'quiet)
+      (let* ((default-directory (expand-file-name "src/" osklet-test--folder))
+             (places (osklet-test--visit-all
+                      (osklet-test--run #'osklet-project))))
+        (should (equal (project-root (project-current))
+                       osklet-test--folder))
+        (should (equal places (osklet-test--landings "src/kept.e")))))))
 
 ;;; osklet_test.el ends here

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/osklet-files/tool_runs.h"
@@ -51,6 +53,18 @@ long status_field(pid_t pid, const std::string& field) {
   return -1;
 }
 
+// Whether the process has `path` open.
+bool holds_open(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    std::error_code unread;
+    if (std::filesystem::read_symlink(fd.path(), unread) == path)
+      return true;
+  }
+  return false;
+}
+
 // With standard input closed, no file it opens takes descriptor 0: a "-"
 // among 1,500 files says that the input is closed, and every file is
 // checked. A list to be read from it cannot be read.
@@ -83,22 +97,45 @@ TEST(OskletFilesStreams, AClosedStandardInputIsToldAndTakesNoFile) {
   EXPECT_EQ(r.status, 2);
 }
 
-// Closed standard output or error: what would go there is lost, and the
-// status still tells.
-TEST(OskletFilesStreams, AClosedOutputOrErrorLosesOnlyWhatGoesThere) {
+// Closed standard output: output that cannot be written is a write error,
+// told with status 2, as for a full disk; a run with nothing to write
+// there has nothing to tell. Closed standard error: what would go there is
+// lost, and the status still tells.
+TEST(OskletFilesStreams, AClosedOutputIsAWriteErrorAndAClosedErrorLosesIt) {
   Tree tree;
   tree.file("a.e", kFaulty);
-  const std::vector<std::string> argv = {"osklet-files", tree.at("a.e"),
-                                         tree.at("none.e")};
-  Child no_output(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
-                          subprocess::kClosed));
-  Result r = no_output.finish();
-  EXPECT_EQ(r.err, "osklet-files: " + tree.at("none.e") +
-                       ": No such file or directory\n");
-  EXPECT_EQ(r.status, 2);
-  Child no_error(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
+  tree.file("clean.e", "class A\n");
+  const std::string write_error =
+      "osklet-files: write error: Bad file descriptor\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{tree.at("a.e")}, write_error, 2},
+      {{tree.at("a.e"), tree.at("none.e")}, write_error, 2},
+      {{"--version"}, write_error, 2},
+      {{tree.at("clean.e")}, "", 0},
+#ifdef TOOLS_JSON
+      {{"--format=gitlab", tree.at("clean.e")}, write_error, 2},
+#endif
+  };
+  for (const Case& c : cases) {
+    // In one thread: ThreadSanitizer takes workers that ended unjoined
+    // before the process for leaks.
+    std::vector<std::string> argv = {"osklet-files", "-j", "1"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    Child no_output(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
+                            subprocess::kClosed));
+    const Result r = no_output.finish();
+    EXPECT_EQ(r.err, c.err) << c.arguments.back();
+    EXPECT_EQ(r.status, c.status) << c.arguments.back();
+  }
+  Child no_error(Options({"osklet-files", tree.at("a.e"), tree.at("none.e")},
+                         OSKLET_FILES_PATH, subprocess::kPipe,
                          subprocess::kPipe, subprocess::kClosed));
-  r = no_error.finish();
+  const Result r = no_error.finish();
   EXPECT_EQ(r.out, faults_of(tree.at("a.e")));
   EXPECT_EQ(r.status, 2);
 }
@@ -125,6 +162,56 @@ TEST(OskletFilesStreams, StandardInputNamedTwiceIsReadOnce) {
     EXPECT_EQ(r.status, 1);
   }
   unlink(in.c_str());
+}
+
+// Another name of standard input's pipe, or a FIFO named twice, reads it
+// in its turn, after the first name: the output is the same at every -j.
+// Read at once by two workers, the lines would be split between the names.
+TEST(OskletFilesStreams, TwoNamesOfOnePipeReadItOneAfterTheOther) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i)
+    text += "\tx  y" + std::to_string(i) + "\tz\n";
+  tool_runs::OskletOutputs osklet;
+  for (const char* jobs : {"1", "2", "8"}) {
+    const Result r = run_files({"-j", jobs, "-", "/dev/stdin"}, text);
+    EXPECT_TRUE(r.out == osklet.of(text, "-")) << "-j " << jobs;
+    EXPECT_EQ(r.status, 1);
+  }
+
+  // The writer writes the first text, waits until the run holds the FIFO
+  // no longer, then writes the second for whoever opens it next.
+  Tree tree;
+  tree.fifo("fifo");
+  const std::string fifo = tree.at("fifo");
+  const std::string second = "a\tb\n";
+  const std::string expected = osklet.of(text, fifo) + osklet.of(second, fifo);
+  for (const char* jobs : {"1", "2", "8"}) {
+    Child child(Options({"osklet-files", "-j", jobs, fifo, fifo},
+                        OSKLET_FILES_PATH));
+    const pid_t pid = child.pid();
+    std::thread writer([&] {
+      int fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(write(fd, text.data(), text.size()),
+                static_cast<ssize_t>(text.size()));
+      close(fd);
+      subprocess::poll_until([&] { return !holds_open(pid, fifo); },
+                             "the first name's end", std::chrono::seconds(60));
+      fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(write(fd, second.data(), second.size()),
+                static_cast<ssize_t>(second.size()));
+      close(fd);
+    });
+    const Result r = tool_runs::finish_within(child, 120);
+    // A run that read both names at once has ended without a reader for
+    // the second text: one is given here.
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(release);
+    EXPECT_TRUE(r.out == expected) << "-j " << jobs;
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 // A Ctrl-Z ends standard input for the whole run: a later "-" finds it
@@ -191,8 +278,10 @@ TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
     tree.file(name, kFaulty);
   tree.fifo("never");
   terminal::Terminal t;
-  Options options({"osklet-files", "-j", "1024", tree.at("a.e"),
-                   tree.at("b.e"), tree.at("c.e"), tree.at("never")},
+  // Plain lines, which the wait below looks for.
+  Options options({"osklet-files", "--color=never", "-j", "1024",
+                   tree.at("a.e"), tree.at("b.e"), tree.at("c.e"),
+                   tree.at("never")},
                   OSKLET_FILES_PATH, subprocess::kClosed);
   options.out = t.slave;
   Child child(options);

@@ -140,8 +140,11 @@ def sarif_diagnostics(report, text_of):
 
 
 def shown_in_json(name):
-    """A name as a JSON string holds it: invalid UTF-8 as U+FFFD."""
-    return name.decode("utf-8", "replace")
+    """A name as a JSON string holds it: each byte that is not part of a
+    UTF-8 character as one U+FFFD. (Python's "replace" would give one for
+    a sequence cut short; "surrogateescape" marks each byte on its own.)"""
+    return "".join("\ufffd" if 0xDC80 <= ord(c) <= 0xDCFF else c
+                   for c in name.decode("utf-8", "surrogateescape"))
 
 
 def rdjsonl_diagnostics(report, text_of):

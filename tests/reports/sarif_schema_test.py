@@ -60,6 +60,12 @@ CASES = {
         {}, ["nothere.e"], b"", [],
         [("nothere.e", "No such file or directory")]),
     "an empty tree": ({}, ["."], b"", [], []),
+    "failures notified in the order of their PATHs, not of their names": (
+        {"ok.e": b"x  y\n"}, ["b.e", "ok.e", "a.e", "c/"], b"",
+        [("ok.e", 1, 3, 4, "double-space")],
+        [("b.e", "No such file or directory"),
+         ("a.e", "No such file or directory"),
+         ("c/", "No such file or directory")]),
 }
 
 

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <iconv.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -160,6 +161,43 @@ TEST(WindowsNames, TheSameNamesThroughAUtf8List) {
   EXPECT_EQ(r.status, 2);
 }
 
+// UTF-8 text as UTF-16 LE, by the C library's converter.
+std::string utf16_le(const std::string& text) {
+  const iconv_t to = iconv_open("UTF-16LE", "UTF-8");
+  EXPECT_NE(to, reinterpret_cast<iconv_t>(-1));
+  std::string in = text;
+  std::string out(4 * text.size() + 4, '\0');
+  char* from = in.data();
+  std::size_t left = in.size();
+  char* into = out.data();
+  std::size_t room = out.size();
+  EXPECT_NE(iconv(to, &from, &left, &into, &room), static_cast<size_t>(-1));
+  iconv_close(to);
+  out.resize(out.size() - room);
+  return out;
+}
+
+// The list as PowerShell 5 saves `git ls-files -z` with ">": a byte-order
+// mark, the names in UTF-16 each ended by a unit 0 (those past the BMP in
+// two surrogates), and a CR LF after the last.
+TEST(WindowsNames, TheSameNamesThroughAUtf16List) {
+  const NamesTree names;
+  std::string list;
+  std::vector<std::string> paths;
+  for (const std::string& file : names.files()) {
+    paths.push_back(names.tree().at(file));
+    list += windows_path(paths.back()) + '\0';
+  }
+  const Result linux = run_linux(paths);
+  ASSERT_EQ(lines_of(linux.out), names.checked());
+  names.tree().file("list", "\xFF\xFE" + utf16_le(list + "\r\n"));
+  const Result r =
+      run_windows({"--files0-from=" + windows_path(names.tree().at("list"))});
+  EXPECT_EQ(r.out, as_on_windows(linux.out, names.tree().root()));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 // cmd leaves wildcards to the program: a PATH whose last name has * or ?
 // and that names no file gives the matches in byte order of their names,
 // as the shell gives the Linux build its PATHs, a folder walked; no match
@@ -305,6 +343,82 @@ TEST(WindowsNames, AConsoleShowsEveryName) {
   EXPECT_EQ(seen, crlf(expected));
   EXPECT_EQ(child.finish().status, 1);
   close(master);
+}
+
+// A console that takes virtual terminal sequences shows the lines in
+// colours, as a terminal does; NO_COLOR and --color=never leave them plain,
+// and the count ends the run on the console that is standard error. A
+// pipe gets the plain lines and no count.
+TEST(WindowsConsole, ShowsColorsAndTheCount) {
+  temp_tree::Tree tree;
+  tree.file("a.e", "class\tA\n  x\n");
+  const std::string a = windows_path(tree.at("a.e"));
+  const std::string plain = a + ":1:6:tab(s) not at the beginning of line\n" +
+                            a + ":2:2:double spaces\n";
+  const std::string colon = "\x1b[36m:\x1b[m";
+  const std::string colors =
+      "\x1b[35m" + a + "\x1b[m" + colon + "\x1b[32m1\x1b[m" + colon +
+      "\x1b[32m6\x1b[m" + colon +
+      "\x1b[31mtab(s) not at the beginning of line\x1b[m\n" + "\x1b[35m" + a +
+      "\x1b[m" + colon + "\x1b[32m2\x1b[m" + colon + "\x1b[32m2\x1b[m" +
+      colon + "\x1b[31mdouble spaces\x1b[m\n";
+  const std::string count = "2 faults in 1 file; 1 file checked\n";
+  struct Case {
+    std::vector<std::string> options;
+    const char* no_color;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{}, nullptr, colors + count},
+      {{"--color=never"}, nullptr, plain + count},
+      {{}, "1", plain + count},
+      {{"--color=always"}, "1", colors + count},
+  };
+  // Wine's console wraps what it shows in cursor controls; the colours'
+  // SGR sequences (ending in "m") stay.
+  const std::regex controls("\x1b\\[[0-9;?]*[A-Za-ln-z]");
+  for (const Case& c : cases) {
+    if (c.no_color != nullptr)
+      setenv("NO_COLOR", c.no_color, 1);
+    else
+      unsetenv("NO_COLOR");
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 400;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    std::vector<std::string> argv = {OSKLET_FILES_EXE};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back(windows_path(tree.root()));
+    Options options = wine(argv);
+    options.out = slave;
+    options.err = slave;
+    Child child(options);
+    close(slave);
+    std::string raw_seen;
+    while (std::regex_replace(raw_seen, controls, "").find("checked\r\n") ==
+           std::string::npos) {
+      const std::string more = subprocess::read_some(master, 10000);
+      if (more.empty())
+        break;
+      raw_seen += more;
+    }
+    EXPECT_EQ(std::regex_replace(raw_seen, controls, ""), crlf(c.shown))
+        << testing::PrintToString(c.options);
+    EXPECT_EQ(child.finish().status, 1);
+    close(master);
+  }
+  unsetenv("NO_COLOR");
+  Result r = run_windows({windows_path(tree.root())});
+  EXPECT_EQ(r.out, crlf(plain));
+  EXPECT_EQ(r.err, "");
+  r = run_windows({"--color=always", windows_path(tree.root())});
+  EXPECT_EQ(r.out, crlf(colors));
 }
 
 }  // namespace

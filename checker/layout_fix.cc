@@ -1,0 +1,224 @@
+#include "checker/layout_fix.h"
+
+#include <cstring>
+
+#include "checker/checker_state.h"
+#include "checker/fault_list.h"
+#include "checker/layout_rules.h"
+#include "checker/text_line.h"
+#include "checker/text_scan.h"
+
+namespace checker {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kCtrlZ = '\x1A';
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The columns of a line as the fix counts widths, walked forward: every
+// byte but a UTF-8 continuation byte is one, a tab goes to the next tab
+// stop.
+class Columns {
+ public:
+  Columns(std::string_view line, int tab_width)
+      : line_(line), tab_width_(static_cast<std::size_t>(tab_width)) {}
+
+  // The columns that bytes 0 .. at - 1 take; `at` never goes back.
+  std::size_t before(std::size_t at) {
+    for (; at_ < at; ++at_) {
+      const auto byte = static_cast<unsigned char>(line_[at_]);
+      if (byte == '\t')
+        column_ = (column_ / tab_width_ + 1) * tab_width_;
+      else if (byte < 0x80 || byte > 0xBF)
+        ++column_;
+    }
+    return column_;
+  }
+
+ private:
+  std::string_view line_;
+  std::size_t tab_width_;
+  std::size_t at_ = 0;
+  std::size_t column_ = 0;
+};
+
+}  // namespace
+
+void fix_line(std::string_view line, const LineLexis& lexis,
+              std::span<const Fault> faults, const FixSettings& settings,
+              bool first_of_text, LineFix& fix) {
+  fix.runs.clear();
+  fix.run_of.assign(faults.size(), LineFix::npos);
+  fix.left.clear();
+  if (faults.empty())
+    return;
+  const bool after_mark = first_of_text && line.starts_with(kByteOrderMark);
+  const std::vector<ByteSpan>& literals = lexis.literals;
+  const auto width = static_cast<std::size_t>(settings.tab_width);
+  Columns columns(line, settings.tab_width);
+  // The run of the last fault that was not in a literal, and whether it is
+  // left as it is.
+  std::size_t run_begin = 0;
+  std::size_t run_end = 0;
+  bool run_left = false;
+  // What the runs rewritten so far add to the line's length.
+  std::int64_t shift = 0;
+  std::size_t next_literal = 0;  // the first that does not end before
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const auto at = static_cast<std::size_t>(faults[i].column - 1);
+    const auto leave = [&] {
+      fix.left.push_back(
+          {i, static_cast<std::int32_t>(faults[i].column + shift)});
+    };
+    if (at >= run_begin && at < run_end) {
+      if (run_left) {
+        leave();
+      } else {
+        fix.run_of[i] = fix.runs.size() - 1;
+        ++fix.runs.back().faults;
+      }
+      continue;
+    }
+    while (next_literal < literals.size() && literals[next_literal].end <= at)
+      ++next_literal;
+    const bool in_literal = next_literal < literals.size() &&
+                            literals[next_literal].begin <= at;
+    // The checker's faults are at tabs and spaces; anything else is left.
+    if (in_literal || at >= line.size() || !blank(line[at])) {
+      leave();
+      continue;
+    }
+    const std::size_t low =
+        next_literal > 0 ? literals[next_literal - 1].end : 0;
+    const std::size_t high = next_literal < literals.size()
+                                 ? literals[next_literal].begin
+                                 : line.size();
+    run_begin = at;
+    while (run_begin > low && blank(line[run_begin - 1]))
+      --run_begin;
+    run_end = at + 1;
+    while (run_end < high && blank(line[run_end]))
+      ++run_end;
+    run_left = after_mark && run_begin == kByteOrderMark.size();
+    if (run_left) {
+      leave();
+      continue;
+    }
+    RunFix run{run_begin, run_end, ' ', 1, i, 1};
+    if (run_end == line.size()) {
+      run.count = 0;
+    } else if (run_begin == 0) {
+      run.fill = '\t';
+      run.count = (columns.before(run_end) + width - 1) / width;
+    } else if (lexis.comment != LineLexis::npos &&
+               run_begin > lexis.comment) {
+      const std::size_t from = columns.before(run_begin);
+      run.count = columns.before(run_end) - from;
+    }
+    shift += static_cast<std::int64_t>(run.count) -
+             static_cast<std::int64_t>(run_end - run_begin);
+    fix.run_of[i] = fix.runs.size();
+    fix.runs.push_back(run);
+  }
+}
+
+void append_fixed(std::string& into, std::string_view line,
+                  std::span<const RunFix> runs) {
+  std::size_t at = 0;
+  for (const RunFix& run : runs) {
+    into.append(line.substr(at, run.begin - at));
+    into.append(run.count, run.fill);
+    at = run.end;
+  }
+  into.append(line.substr(at));
+}
+
+const LineFix& LineFixer::fix(std::int64_t line_number, std::string_view line,
+                              std::span<const Fault> faults, bool untouched) {
+  const LineLexis& lexis = lexer_.read(line);
+  if (untouched) {
+    fix_.runs.clear();
+    fix_.run_of.clear();
+    fix_.left.clear();
+    return fix_;
+  }
+  fix_line(line, lexis, faults, settings_, line_number == 1, fix_);
+  return fix_;
+}
+
+TextFix fix_text(std::string_view text, const FixSettings& settings,
+                 std::span<const LineRange> untouched) {
+  TextFix result;
+  const void* ctrl_z =
+      text.empty() ? nullptr : std::memchr(text.data(), kCtrlZ, text.size());
+  const std::string_view part = text.substr(
+      0, ctrl_z == nullptr ? text.size()
+                           : static_cast<std::size_t>(
+                                 static_cast<const char*>(ctrl_z) -
+                                 text.data()));
+  result.fixed_part = part.size();
+
+  FaultList list;
+  CheckerState state;
+  state.line_number = 1;
+  const std::size_t whole = check_whole_lines(state, part, list);
+  check_line(state, part.substr(whole), list);
+  const std::vector<Fault>& faults = list.faults();
+
+  TextLexer lexer(part);
+  LineFix fix;
+  TextLine line = text_line(part, 0);
+  std::int64_t line_number = 1;
+  std::size_t next_untouched = 0;
+  for (std::size_t first = 0; first < faults.size();) {
+    const std::int64_t number = faults[first].line_number;
+    std::size_t end = first;
+    while (end < faults.size() && faults[end].line_number == number)
+      ++end;
+    const std::span<const Fault> line_faults(faults.data() + first,
+                                             end - first);
+    first = end;
+    for (; line_number < number; ++line_number)
+      line = text_line(part, line.next);
+    while (next_untouched < untouched.size() &&
+           untouched[next_untouched].last < number)
+      ++next_untouched;
+    if (next_untouched < untouched.size() &&
+        untouched[next_untouched].first <= number)
+      continue;
+    const std::string_view bytes =
+        part.substr(line.begin, line.end - line.begin);
+    fix_line(bytes, lexer.line(line.begin, line.end), line_faults, settings,
+             number == 1, fix);
+    for (const RunFix& run : fix.runs)
+      result.runs.push_back(
+          {line.begin + run.begin, run.end - run.begin, run.fill, run.count,
+           number, static_cast<std::int32_t>(run.begin + 1),
+           line_faults[run.first_fault].column, run.faults});
+    for (const LineFix::Left& left : fix.left)
+      result.left.push_back(
+          {number, left.column, line_faults[left.fault].tab});
+    result.fixed += fix.fixed();
+  }
+  return result;
+}
+
+std::string fixed_text(std::string_view text, const TextFix& fix) {
+  std::size_t size = text.size();
+  for (const TextRun& run : fix.runs)
+    size = size - run.length + run.count;
+  std::string fixed;
+  fixed.reserve(size);
+  std::size_t at = 0;
+  for (const TextRun& run : fix.runs) {
+    fixed.append(text.substr(at, run.offset - at));
+    fixed.append(run.count, run.fill);
+    at = run.offset + run.length;
+  }
+  fixed.append(text.substr(at));
+  return fixed;
+}
+
+}  // namespace checker

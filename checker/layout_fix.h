@@ -1,0 +1,148 @@
+// The fix of the layout faults: which runs of tabs and spaces are
+// rewritten, into what, and which faults are left. The faults are the
+// checker's own (check_line), so the fix never decides what a fault is; it
+// decides only what becomes of the run that holds one.
+//
+// A run is a longest stretch of tabs and spaces outside literals
+// (literal_lexer.h). A run holding a fault becomes:
+// - at the start of a line with more on it: the fewest tabs that reach its
+//   width;
+// - at the end of its line, or the whole of a line: nothing;
+// - in a comment, between two other bytes: as many spaces as its width;
+// - anywhere else between two other bytes: one space.
+// Widths count characters (every byte but a UTF-8 continuation byte is a
+// column) with a tab to the next multiple of the tab width, from the start
+// of the line as it was. Every other run, and every byte but the runs'
+// tabs and spaces, stays: a run between two bytes never goes, so no words
+// join and no "--" is made or broken. The faults inside literals are left,
+// and so are those of the run right after a byte-order mark that begins
+// the text (the checker counts the mark's bytes as columns, so even tabs
+// would be faults there).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/diagnostic_output.h"
+#include "checker/literal_lexer.h"
+
+namespace checker {
+
+using Fault = DiagnosticOutput::Fault;
+
+struct FixSettings {
+  static constexpr int kLeastTabWidth = 1;
+  static constexpr int kMostTabWidth = 16;
+  int tab_width = 4;
+};
+
+// A run that the fix rewrites: bytes begin .. end - 1 of its line become
+// `count` copies of `fill` (a tab or a space); a count of 0 removes them.
+struct RunFix {
+  std::size_t begin;
+  std::size_t end;
+  char fill;
+  std::size_t count;
+  // The faults of the line that the run holds: `faults` of them, the
+  // first at index first_fault of the line's faults.
+  std::size_t first_fault;
+  std::size_t faults;
+};
+
+// The fix of one line.
+struct LineFix {
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  std::vector<RunFix> runs;  // in order
+  // For each fault of the line, the index of its run, or npos for a fault
+  // left.
+  std::vector<std::size_t> run_of;
+  // The faults left, each with its column in the fixed line.
+  struct Left {
+    std::size_t fault;
+    std::int32_t column;
+  };
+  std::vector<Left> left;
+
+  std::size_t fixed() const { return run_of.size() - left.size(); }
+};
+
+// The fix of `line` (without its line end), whose lexis is `lexis` and
+// whose faults, in order, are `faults`. `first_of_text` tells that it is
+// the first line of the text, which may begin with a byte-order mark.
+void fix_line(std::string_view line, const LineLexis& lexis,
+              std::span<const Fault> faults, const FixSettings& settings,
+              bool first_of_text, LineFix& fix);
+
+// Appends the fixed text of `line` to `into`.
+void append_fixed(std::string& into, std::string_view line,
+                  std::span<const RunFix> runs);
+
+// The fix of a text read line by line, as a file's report reads it: every
+// line goes through, those without faults too, since a literal may span
+// lines.
+class LineFixer {
+ public:
+  explicit LineFixer(FixSettings settings) : settings_(settings) {}
+
+  // The fix of the next line, numbered `line_number` from 1: `line`
+  // without its line end, `faults` the checker's for it, in order. A line
+  // that is `untouched` (switched off in the source) keeps its bytes and
+  // its faults count for nothing: its fix is empty, run_of too.
+  const LineFix& fix(std::int64_t line_number, std::string_view line,
+                     std::span<const Fault> faults, bool untouched = false);
+
+ private:
+  FixSettings settings_;
+  LiteralLexer lexer_;
+  LineFix fix_;
+};
+
+// Lines first .. last, numbered from 1.
+struct LineRange {
+  std::int64_t first;
+  std::int64_t last;
+};
+
+// A run rewritten, in a whole text.
+struct TextRun {
+  std::size_t offset;  // of its first byte in the text
+  std::size_t length;
+  char fill;
+  std::size_t count;
+  std::int64_t line_number;
+  std::int32_t column;  // of its first byte, from 1, in the line as it was
+  // The column of its first fault and how many it holds, as the checker
+  // reports them.
+  std::int32_t first_fault_column;
+  std::size_t faults;
+
+  std::string replacement() const { return std::string(count, fill); }
+};
+
+// The fix of a whole text.
+struct TextFix {
+  std::vector<TextRun> runs;  // in order
+  // The faults left, where they stand in the fixed text.
+  std::vector<Fault> left;
+  // How many faults the runs held.
+  std::size_t fixed = 0;
+  // The text is fixed up to here: a Ctrl-Z ends the part that is fixed.
+  std::size_t fixed_part = 0;
+};
+
+// The fix of `text`: its lines as a file's (LF, or CR LF, ends each; a
+// Ctrl-Z ends the part that is checked and fixed), the lines of
+// `untouched`, in order, left as they are and their faults counted for
+// nothing.
+TextFix fix_text(std::string_view text, const FixSettings& settings,
+                 std::span<const LineRange> untouched = {});
+
+// `text` with the runs of `fix` rewritten.
+std::string fixed_text(std::string_view text, const TextFix& fix);
+
+}  // namespace checker
