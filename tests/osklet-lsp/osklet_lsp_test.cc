@@ -303,30 +303,12 @@ TEST(OskletLsp, ChecksABurstOfChangesAFewTimes) {
   std::string text = "x\n";
   open(client, uri, text);
   client.publication(uri);
-  std::string burst;
-  for (int version = 2; version <= 101; ++version) {
-    const std::string with = version % 2 ? "a\t" : "  b\n";
-    text += with;
-    const json change = {
-        {"jsonrpc", "2.0"},
-        {"method", "textDocument/didChange"},
-        {"params",
-         {{"textDocument", {{"uri", uri}, {"version", version}}},
-          {"contentChanges",
-           {{{"range",
-              {{"start", {{"line", 1000000}, {"character", 0}}},
-               {"end", {{"line", 1000000}, {"character", 0}}}}},
-             {"text", with}}}}}}};
-    burst += lsp_client::framed(change.dump());
-  }
-  client.send_raw(burst);
-  int publishes = 0;
+  client.send_raw(lsp_client::burst_of_changes(
+      uri, 2, 100, text, [](int version) -> std::string {
+        return version % 2 ? "a\t" : "  b\n";
+      }));
   json last;
-  do {
-    last = client.publication(uri);
-    ++publishes;
-  } while (last["version"] != 101);
-  EXPECT_LE(publishes, 10);
+  EXPECT_LE(client.publications_until(uri, 101, last), 10);
   EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
 }
 
@@ -353,20 +335,15 @@ TEST(OskletLsp, ChecksTwoChangesWrittenAtOnceOnce) {
 // A burst already in the pipe when the server starts, far more than one
 // read takes: every message that waits is read before checking.
 TEST(OskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
-  const std::string uri = "file:///filled.e";
   std::string text = "x\n";
-  const std::string burst = lsp_client::opening_burst(uri, 600, text);
-  int fds[2];
-  if (!lsp_client::filled_pipe(burst, fds))
-    GTEST_SKIP() << "no pipe can hold " << burst.size() << " bytes here";
-  subprocess::Options options = server();
-  options.in = fds[0];
-  Client client(options, fds[1]);
-  close(fds[0]);
-  EXPECT_TRUE(client.receive().contains("result"));
   json last;
-  EXPECT_LE(client.publications_until(uri, 601, last), 2);
-  EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
+  const int publishes = lsp_client::publishes_of_a_burst_in_the_pipe(
+      server(), "file:///filled.e", 600, text, last);
+  if (publishes == 0)
+    GTEST_SKIP() << "no pipe can hold the burst here";
+  EXPECT_LE(publishes, 2);
+  EXPECT_EQ(lsp_reference::from_json(last["diagnostics"]),
+            lsp_reference::expected(text, Units::utf16));
 }
 
 // ---- life cycle --------------------------------------------------------

@@ -15,14 +15,18 @@ std::string framed(std::string_view body) {
          std::string(body);
 }
 
+std::string long_line(int version) {
+  return "x := " + std::string(480, 'y') + "\t-- " + std::to_string(version) +
+         "\n";
+}
+
 std::string burst_of_changes(const std::string& uri, int first_version,
-                             int count, std::string& text) {
+                             int count, std::string& text,
+                             std::string (*added)(int version)) {
   std::string burst;
   for (int version = first_version; version < first_version + count;
        ++version) {
-    const std::string line =
-        "x := " + std::string(480, 'y') + "\t-- " + std::to_string(version) +
-        "\n";
+    const std::string line = added(version);
     text += line;
     const json change = {
         {"jsonrpc", "2.0"},
@@ -59,18 +63,28 @@ std::string opening_burst(const std::string& uri, int count,
   return burst + burst_of_changes(uri, 2, count, text);
 }
 
-bool filled_pipe(std::string_view bytes, int fds[2]) {
+int publishes_of_a_burst_in_the_pipe(subprocess::Options options,
+                                     const std::string& uri, int count,
+                                     std::string& text, json& last) {
+  const std::string burst = opening_burst(uri, count, text);
+  // A pipe made large enough, filled before the server starts.
+  int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2");
   const int size = ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-  if (size < 0 || static_cast<std::size_t>(size) < bytes.size() ||
-      ::write(fds[1], bytes.data(), bytes.size()) !=
-          static_cast<ssize_t>(bytes.size())) {
+  if (size < 0 || static_cast<std::size_t>(size) < burst.size() ||
+      ::write(fds[1], burst.data(), burst.size()) !=
+          static_cast<ssize_t>(burst.size())) {
     ::close(fds[0]);
     ::close(fds[1]);
-    return false;
+    return 0;
   }
-  return true;
+  options.in = fds[0];
+  Client client(options, fds[1]);
+  ::close(fds[0]);
+  if (!client.receive().contains("result"))
+    throw std::runtime_error("initialize failed");
+  return client.publications_until(uri, count + 1, last);
 }
 
 Client::Client(const subprocess::Options& options)

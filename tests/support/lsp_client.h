@@ -16,12 +16,16 @@ using nlohmann::json;
 // The framing of one message: its Content-Length header, then the body.
 std::string framed(std::string_view body);
 
+// A line of some 500 bytes with a tab after text, for change `version`.
+std::string long_line(int version);
+
 // `count` didChange notifications of `uri`, versions from `first_version`
-// on, framed one after the other: each adds a line of some 500 bytes with
-// a tab after text at the end of the text. `text` is the text they are
-// applied to, and becomes the text after them.
+// on, framed one after the other: each adds `added(version)` at the end of
+// the text. `text` is the text they are applied to, and becomes the text
+// after them.
 std::string burst_of_changes(const std::string& uri, int first_version,
-                             int count, std::string& text);
+                             int count, std::string& text,
+                             std::string (*added)(int version) = long_line);
 
 // A session's start and a burst of changes in one piece: initialize (id
 // 1), initialized, the opening of `uri` with `text` at version 1, then
@@ -29,10 +33,13 @@ std::string burst_of_changes(const std::string& uri, int first_version,
 std::string opening_burst(const std::string& uri, int count,
                           std::string& text);
 
-// A pipe made large enough to hold `bytes`, which it holds: its read end
-// in fds[0], its write end in fds[1], both closed on exec. False, with
-// neither open, where no pipe can hold them.
-bool filled_pipe(std::string_view bytes, int fds[2]);
+// The publishes of `uri` from a server started on `options` with
+// opening_burst(uri, count, text) already in its input, up to the one of
+// its last change, which goes to `last`; 0 where no pipe can hold that
+// much.
+int publishes_of_a_burst_in_the_pipe(subprocess::Options options,
+                                     const std::string& uri, int count,
+                                     std::string& text, json& last);
 
 class Client {
  public:

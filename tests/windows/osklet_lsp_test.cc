@@ -119,19 +119,13 @@ TEST(WindowsOskletLsp, SlashQuestionShowsTheHelp) {
 // be looked into, so what has come is read ahead, and the burst is checked
 // once or twice as on Linux, not once for each read.
 TEST(WindowsOskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
-  const std::string uri = "file:///c%3A/filled.e";
   std::string text = "x\n";
-  const std::string burst = lsp_client::opening_burst(uri, 600, text);
-  int fds[2];
-  if (!lsp_client::filled_pipe(burst, fds))
-    GTEST_SKIP() << "no pipe can hold " << burst.size() << " bytes here";
-  subprocess::Options options = server();
-  options.in = fds[0];
-  Client client(options, fds[1]);
-  close(fds[0]);
-  EXPECT_TRUE(client.receive().contains("result"));
   json last;
-  EXPECT_LE(client.publications_until(uri, 601, last), 2);
+  const int publishes = lsp_client::publishes_of_a_burst_in_the_pipe(
+      server(), "file:///c%3A/filled.e", 600, text, last);
+  if (publishes == 0)
+    GTEST_SKIP() << "no pipe can hold the burst here";
+  EXPECT_LE(publishes, 2);
   EXPECT_EQ(lsp_reference::from_json(last["diagnostics"]),
             lsp_reference::expected(text, Units::utf16));
 }
