@@ -395,7 +395,13 @@ int dense(const char* server_path, long mib) {
       break;
   }
   const auto peak = memory_of(server.pid());
-  if (json::parse(body)["params"]["diagnostics"].size() != faults)
+  // Counted in the text: a tree of a million diagnostics would take
+  // gigabytes here.
+  std::size_t found = 0;
+  for (std::size_t at = 0;
+       (at = body.find("\"misplaced-tab\"", at)) != std::string::npos; ++at)
+    ++found;
+  if (found != faults || !json::accept(body))
     die("the publish has the wrong number of faults");
   const double doc_kib = static_cast<double>(text.size()) / 1024;
   const double body_kib = static_cast<double>(body.size()) / 1024;
