@@ -9,6 +9,7 @@
 #include "checker/input_stream.h"
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
+#include "osklet-files/switch_watch.h"
 
 namespace osklet_files {
 
@@ -59,7 +60,8 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::InputStream& input,
                                     checker::LineBuffer& line,
                                     FileReport& report,
-                                    checker::DiagnosticOutput& out) {
+                                    checker::DiagnosticOutput& out,
+                                    const SwitchWatch* watch) {
   using checker::StreamEnd;
   state.line_number = 1;
   for (;;) {
@@ -74,11 +76,13 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
       case checker::LineBuffer::Failure::no_memory:
         return {StreamEnd::Reason::no_memory};
     }
+    const bool off = watch != nullptr && watch->off(state.line_number);
     const std::uint64_t before = report.fault_count();
-    report.start_line(state.line_number, line.view());
+    report.start_line(state.line_number, line.view(), off);
     checker::check_line(state, line.view(), report);
     report.end_line();
-    out.count_faults(report.fault_count() - before);
+    if (!off)
+      out.count_faults(report.fault_count() - before);
     if (input.ended())
       return {};
     ++state.line_number;
@@ -90,7 +94,7 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report, bool standard_input,
-                   std::uint64_t path) {
+                   std::uint64_t path, bool switches) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -99,13 +103,21 @@ Failure check_file(FileSource& file, Reader& reader,
     failure.number = 1;
     return failure;
   }
+  // What is typed at a terminal is checked whole: its lines are not the
+  // bytes read, which its rules drop parts of.
+  std::optional<SwitchWatch> watch;
+  checker::ByteSource source = file.source();
+  if (switches && !file.is_character_device()) {
+    watch.emplace(file, file.can_read_at(), out);
+    source = watch->source();
+  }
   // A terminal is read by its rules, as osklet reads one.
   const std::span<char> room = reader.room();
   std::optional<checker::InputStream> stream;
   if (room.empty())
-    stream.emplace(file.is_character_device(), file.source());
+    stream.emplace(file.is_character_device(), source);
   else
-    stream.emplace(file.is_character_device(), file.source(), room);
+    stream.emplace(file.is_character_device(), source, room);
   checker::InputStream& input = *stream;
   if (begins_as_utf16(input)) {
     failure.kind = Failure::Kind::text;
@@ -118,7 +130,8 @@ Failure check_file(FileSource& file, Reader& reader,
     // The entries written so far are whole: the report stays well formed.
     try {
       FileReport entries(*report, out.name(), standard_input, path, out);
-      end = check_for_report(state, input, *line, entries, out);
+      end = check_for_report(state, input, *line, entries, out,
+                             watch ? &*watch : nullptr);
     } catch (const std::bad_alloc&) {
       failure.kind = Failure::Kind::text;
       failure.text = kNoMemoryForReport;

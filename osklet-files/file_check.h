@@ -51,10 +51,14 @@ inline constexpr std::string_view kUtf16Text =
 // lines to `out`, or with `report` the report's entries (the file is one
 // of PATH `path`, by its node's id); how the check ended. `ctrl_z` tells
 // whether a Ctrl-Z ended the input. A text that begins with a UTF-16
-// byte-order mark is not checked but told as kUtf16Text.
+// byte-order mark is not checked but told as kUtf16Text. With `switches`,
+// the switches in its comments turn lines off (source_switches.h): their
+// faults are neither written nor counted, and a report that lists them
+// marks them.
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report = nullptr,
-                   bool standard_input = false, std::uint64_t path = 0);
+                   bool standard_input = false, std::uint64_t path = 0,
+                   bool switches = false);
 
 }  // namespace osklet_files

@@ -70,6 +70,7 @@ int FileSource::open_path(const std::string& path, bool) {
     kind_ = Kind::character;
   else if (type == FILE_TYPE_PIPE)
     kind_ = Kind::stream;
+  regular_ = type == FILE_TYPE_DISK;
   return 0;
 }
 
@@ -88,6 +89,7 @@ int FileSource::open_entry(const Directory&, const std::string&,
   if (handle_ == INVALID_HANDLE_VALUE)
     return static_cast<int>(GetLastError());
   owned_ = true;
+  regular_ = true;
   return 0;
 }
 
@@ -115,5 +117,28 @@ bool FileSource::names_nothing(const std::string& path) {
 }
 
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
+
+frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,
+                                      std::size_t capacity) {
+  // A read at an offset moves a synchronous handle's position: it goes
+  // back where it was.
+  LARGE_INTEGER here{};
+  LARGE_INTEGER none{};
+  if (!SetFilePointerEx(handle_, none, &here, FILE_CURRENT))
+    return {0, static_cast<int>(GetLastError())};
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD want =
+      static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  DWORD got = 0;
+  frame::ReadResult r{0, 0};
+  if (ReadFile(handle_, into, want, &got, &at))
+    r.size = got;
+  else if (GetLastError() != ERROR_HANDLE_EOF)
+    r.error = static_cast<int>(GetLastError());
+  SetFilePointerEx(handle_, here, nullptr, FILE_BEGIN);
+  return r;
+}
 
 }  // namespace osklet_files

@@ -3,6 +3,8 @@
 // file_source-win32.cc.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,13 @@ class FileSource {
   }
 
   checker::ByteSource source();
+  // A regular file that this opened, which read_at can read again from its
+  // start.
+  bool can_read_at() const { return regular_ && owned_; }
+  // Reads up to `capacity` bytes from `offset` on, leaving where source()
+  // reads next as it was.
+  frame::ReadResult read_at(std::uint64_t offset, char* into,
+                            std::size_t capacity);
 
   // Gives up what it opened, to a Directory.
 #if defined(_WIN32)
@@ -76,6 +85,7 @@ class FileSource {
   int fd_ = -1;
 #endif
   bool owned_ = false;
+  bool regular_ = false;
 };
 
 }  // namespace osklet_files

@@ -128,7 +128,6 @@ struct HeldOutput {
   Chunk* last = nullptr;
   std::size_t chunks = 0;
   Failure failure;
-  bool faulty = false;  // it has a diagnostic line
   bool checked = false;      // a file or standard input that was read
   std::uint64_t faults = 0;  // how many it has
 };

@@ -6,9 +6,10 @@ namespace osklet_files {
 
 const std::string_view kUsage =
     "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
-    "                    [--files0-from=FILE] [--exclude=PATTERN]...\n"
-    "                    [--no-ignore] [--force-exclude] [--list-files]\n"
-    "                    [--] [PATH...]\n"
+    "                    [--no-switches] [--files0-from=FILE]\n"
+    "                    [--exclude=PATTERN]... [--no-ignore]\n"
+    "                    [--force-exclude] [--list-files] [--]\n"
+    "                    [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
@@ -36,6 +37,8 @@ const std::string_view kUsage =
     "                       is set or TERM is dumb), always or never\n"
     "  -q, --quiet          write no diagnostics and no count, only errors;\n"
     "                       the exit status still tells\n"
+    "  --no-switches        report the faults of the lines that comments\n"
+    "                       such as \"-- osklet: off\" turn off\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
     "                       each ended by a NUL byte\n"
     "  --exclude=PATTERN    skip what PATTERN matches, a pattern as in\n"
@@ -166,6 +169,8 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
       take_color(a.substr(8), o.color, error);
     } else if (a == "-q" || a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--no-switches") {
+      o.no_switches = true;
     } else if (a == "--files0-from") {
       if (const std::string_view* value = next_value(i, a, "a file")) {
         o.names_from_file = true;

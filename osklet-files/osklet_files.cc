@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   Walk walk(*paths, out, limits, report.get());
   Workers workers(walk, jobs, closed.input, report.get());
   workers.set_line_style(style);
+  workers.set_switches(!options.no_switches);
   workers.use(filter);
   workers.run();
   if (report != nullptr)

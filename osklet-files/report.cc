@@ -22,10 +22,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-void FileReport::start_line(std::int64_t number, std::string_view text) {
+void FileReport::start_line(std::int64_t number, std::string_view text,
+                            bool switched_off) {
   number_ = number;
   text_ = text;
   faulty_ = false;
+  switched_off_ = switched_off;
   start_ = number == 1 && text.starts_with(kByteOrderMark)
                ? kByteOrderMark.size()
                : 0;
@@ -41,6 +43,7 @@ void FileReport::take_fault(const Fault& f) {
   PlacedFault placed{};
   placed.line = number_;
   placed.tab = f.tab;
+  placed.switched_off = switched_off_;
   placed.column = f.column;
   const auto at = static_cast<std::size_t>(f.column) - 1;
   std::size_t end = at + 1;

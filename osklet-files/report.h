@@ -30,6 +30,9 @@ struct PlacedFault {
   std::int64_t unit_end_column;
   bool tab;  // the tab rule's; else the double-space rule's
   std::uint64_t fingerprint;
+  // Its line is switched off in the source: a report that lists it marks
+  // it, the others leave it out.
+  bool switched_off = false;
 };
 
 class Report {
@@ -94,8 +97,10 @@ class FileReport final : public checker::DiagnosticOutput {
              std::uint64_t path, checker::DiagnosticOutput& out);
 
   // Line `number`, whose text is `text`, is checked next, its faults
-  // written here; end_line() once it is.
-  void start_line(std::int64_t number, std::string_view text);
+  // written here; end_line() once it is. `switched_off`: a switch in the
+  // source turns the line off.
+  void start_line(std::int64_t number, std::string_view text,
+                  bool switched_off = false);
   void end_line();
 
  private:
@@ -114,6 +119,7 @@ class FileReport final : public checker::DiagnosticOutput {
   std::int64_t number_ = 0;
   std::string_view text_;
   bool faulty_ = false;
+  bool switched_off_ = false;
   std::size_t start_ = 0;  // past a byte-order mark that begins the file
   std::size_t counted_ = 0;
   std::int64_t units_counted_ = 1;

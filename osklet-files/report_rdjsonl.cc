@@ -47,6 +47,8 @@ class RdjsonlEntries final : public Report::Entries {
   }
 
   void add(const PlacedFault& fault, std::string& into) override {
+    if (fault.switched_off)  // no place for it here
+      return;
     const Digits line(fault.line);
     diagnostics_[fault.tab].fill(
         into, {line, Digits(fault.column), line, Digits(fault.end_column)});

@@ -33,13 +33,31 @@ Json rule(std::string_view id, std::string_view description) {
 }
 
 // The results of one file: for each rule a pattern with holes for the
-// line, the columns and the fingerprint.
+// line, the columns and the fingerprint, and another for a fault that a
+// switch in the source turned off, which code scanning shows as dismissed.
 class SarifEntries final : public Report::Entries {
  public:
   SarifEntries(std::string_view name, bool standard_input) {
     const Json location = artifact_location(name, standard_input);
-    for (const bool tab : {true, false}) {
-      JsonFrame f(results_[tab]);
+    for (const bool off : {false, true})
+      for (const bool tab : {true, false})
+        make(results_[off][tab], location, tab, off);
+  }
+
+  void add(const PlacedFault& fault, std::string& into) override {
+    char hash[16];
+    write_hex(hash, fault.fingerprint);
+    into += ",\n";  // the first of the report is left out
+    results_[fault.switched_off][fault.tab].fill(
+        into, {Digits(fault.line), Digits(fault.unit_column),
+               Digits(fault.unit_end_column), {hash, sizeof hash}});
+  }
+
+ private:
+  static void make(Pattern& result, const Json& location, bool tab,
+                   bool off) {
+    {
+      JsonFrame f(result);
       f.open_object();
       f.member("ruleId", tab ? checker::kTabRule : checker::kDoubleSpaceRule);
       f.member("ruleIndex", tab ? 0 : 1);
@@ -69,21 +87,15 @@ class SarifEntries final : public Report::Entries {
       f.key("primaryLocationLineHash");
       f.string_hole();
       f.close();
+      if (off)
+        f.member("suppressions", Json::array({{{"kind", "inSource"}}}));
       f.close();  // the result
     }
   }
 
-  void add(const PlacedFault& fault, std::string& into) override {
-    char hash[16];
-    write_hex(hash, fault.fingerprint);
-    into += ",\n";  // the first of the report is left out
-    results_[fault.tab].fill(
-        into, {Digits(fault.line), Digits(fault.unit_column),
-               Digits(fault.unit_end_column), {hash, sizeof hash}});
-  }
-
- private:
-  Pattern results_[2];  // the double-space rule's, the tab rule's
+  // By whether the fault is switched off, then by rule: the double-space
+  // rule's, the tab rule's.
+  Pattern results_[2][2];
 };
 
 }  // namespace

@@ -559,7 +559,7 @@ void Walk::drop_path(Node* node) {
 void Walk::write_held(Node& node) {
   HeldOutput& h = node.held;
   out_.write_chunks(h.first);
-  if (h.faulty)
+  if (h.faults > 0)
     faults_ = true;
   if (node.passed_by != nullptr)
     for (const std::string& line : *node.passed_by)

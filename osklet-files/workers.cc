@@ -220,7 +220,8 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   while (path->parent != nullptr)
     path = path->parent;
   const Failure failure =
-      check_file(file, own.reader, out, ctrl_z, report_, false, path->id);
+      check_file(file, own.reader, out, ctrl_z, report_, false, path->id,
+                 switches_);
   counted(*task.node, out);
   tell_end(WalkHooks::Step::check, name);
   finish(task, failure, own);
@@ -239,7 +240,6 @@ void Workers::list_name(const Walk::Task& task, const std::string& name,
         return into + n.size() + 1;
       },
       &name);
-  task.node->held.faulty = false;  // a name is no fault
   finish(task, Failure(), own);
 }
 
@@ -266,7 +266,7 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
     bool ctrl_z = false;
     failure = check_file(file, own.reader, out, ctrl_z, report_, true,
-                         task.node->id);
+                         task.node->id, switches_);
     counted(*task.node, out);
     // The next to read it holds the head after this one.
     input_ended_.store(ctrl_z, std::memory_order_relaxed);

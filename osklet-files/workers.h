@@ -48,6 +48,8 @@ class Workers {
 
   // What the files' faults become; plain lines unless told.
   void set_line_style(LineStyle style) { style_ = style; }
+  // Whether the switches in the files' comments turn lines off.
+  void set_switches(bool on) { switches_ = on; }
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -91,6 +93,7 @@ class Workers {
   const WalkHooks* const hooks_;
   const WalkFilter* filter_ = nullptr;
   LineStyle style_ = LineStyle::plain;
+  bool switches_ = false;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
   // Each worker's chunks, kept until every thread has ended: the last of

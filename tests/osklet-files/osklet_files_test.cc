@@ -521,11 +521,13 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--color=WHEN] [-q]\n"
-                        "                    [--files0-from=FILE] "
-                        "[--exclude=PATTERN]...\n"
-                        "                    [--no-ignore] [--force-exclude] "
-                        "[--list-files]\n"
-                        "                    [--] [PATH...]\n",
+                        "                    [--no-switches] "
+                        "[--files0-from=FILE]\n"
+                        "                    [--exclude=PATTERN]... "
+                        "[--no-ignore]\n"
+                        "                    [--force-exclude] [--list-files] "
+                        "[--]\n"
+                        "                    [PATH...]\n",
                         0),
             0u);
   EXPECT_EQ(r.err, "");

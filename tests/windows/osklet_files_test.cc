@@ -167,6 +167,36 @@ TEST(WindowsOskletFiles, RunsTheMostWorkersAtOnce) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Switches in the source, in a file longer than a read: the words in a
+// verbatim string that began a block before switch nothing, the text
+// before them read again at its offset (the position of the reads left as
+// it was); the real switch after the string does, and --no-switches
+// reports everything.
+TEST(WindowsOskletFiles, ObeysTheSwitchesInTheSource) {
+  std::string text;
+  std::string before;  // the lines before the real switch
+  for (int i = 0; i < 500; ++i)
+    text += "\tx  := y\t-- filler\r\n";
+  text += "\ts := \"[\r\n";
+  for (int i = 0; i < 3000; ++i)
+    text += i == 2500 ? "-- osklet: off\r\n" : "  in the string\r\n";
+  text += "]\"\r\n";
+  for (int i = 0; i < 500; ++i)
+    text += "\tz  := w\r\n";
+  before = text;
+  text += "-- osklet: off\r\n";
+  for (int i = 0; i < 500; ++i)
+    text += "\tz  := w\r\n";
+  temp_tree::Tree tree;
+  tree.file("big.e", text);
+  const std::string name = windows_path(tree.at("big.e"));
+  Result r = run_files({name});
+  EXPECT_EQ(r.out, crlf(named(name, before)));
+  EXPECT_EQ(r.status, 1);
+  r = run_files({"--no-switches", name});
+  EXPECT_EQ(r.out, crlf(named(name, text)));
+}
+
 // "/?" is the help, as for every Windows program; after "--" a PATH.
 TEST(WindowsOskletFiles, SlashQuestionShowsTheHelp) {
   const Result help = run_files({"--help"});
