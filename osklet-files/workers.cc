@@ -130,6 +130,7 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     check(task, file, name, own);
     return;
   }
+  task.node->ino = file.ino();
   Directory directory;
   directory.take(file, name);
   Walk::Task next;

@@ -225,6 +225,20 @@ those of the newer text."
 
 ;;;; The mode of .e files: (require 'osklet) is the whole set-up
 
+(defun osklet-test--flymake-alone (buffer)
+  "Check that in BUFFER, after a check, `osklet-flymake' was the one
+backend run: the legacy backend that Flymake runs by default, which
+knows no .e file, was not tried, disabled, nor told in *Messages*."
+  (with-current-buffer buffer
+    (let ((backends nil))
+      (run-hook-wrapped 'flymake-diagnostic-functions
+                        (lambda (backend) (push backend backends) nil))
+      (should (equal backends '(osklet-flymake))))
+    (should (equal (flymake-running-backends) '(osklet-flymake)))
+    (should-not (flymake-disabled-backends)))
+  (with-current-buffer (messages-buffer)
+    (should-not (string-match-p "Disabling backend" (buffer-string)))))
+
 (ert-deftest osklet-mode-of-its-own-where-no-eiffel-mode-is ()
   "Without an Eiffel mode, a .e file opens in `osklet-eiffel-mode', where
 comments start at \"--\" and the Flymake check is on, on the right
@@ -247,7 +261,8 @@ characters."
         (should (equal comment-start "-- "))
         (flymake-start))
       (should (equal (osklet-test--flymake-reports buffer)
-                     osklet-test-expected)))))
+                     osklet-test-expected))
+      (osklet-test--flymake-alone buffer))))
 
 (ert-deftest osklet-mode-gives-way-to-an-eiffel-mode ()
   "Where an Eiffel mode is installed, a .e file opens in it, with the
@@ -256,10 +271,15 @@ Flymake check on."
   (define-derived-mode eiffel-mode prog-mode "Eiffel")
   (unwind-protect
       (osklet-test--in-scratch
-        (with-current-buffer (find-file-noselect (osklet-test--copy "their.e"))
-          (should (eq major-mode 'eiffel-mode))
-          (should flymake-mode)
-          (should (memq 'osklet-flymake flymake-diagnostic-functions))))
+        (let ((buffer (find-file-noselect (osklet-test--copy "their.e"))))
+          (with-current-buffer buffer
+            (should (eq major-mode 'eiffel-mode))
+            (should flymake-mode)
+            (should (memq 'osklet-flymake flymake-diagnostic-functions))
+            (flymake-start))
+          (should (equal (osklet-test--flymake-reports buffer)
+                         osklet-test-expected))
+          (osklet-test--flymake-alone buffer)))
     (fmakunbound 'eiffel-mode)))
 
 ;;;; eglot with osklet-lsp
@@ -369,6 +389,41 @@ also after typing right after it."
             (let ((server (eglot-current-server)))
               (eglot-shutdown server)
               (should-not (jsonrpc-running-p server)))))))))
+
+(ert-deftest osklet-eglot-starts-the-program-named ()
+  "eglot starts the server that `osklet-lsp-program' names when eglot
+starts, here one at a path off PATH, and gets its diagnostics."
+  (require 'eglot)
+  (let* ((server (executable-find "osklet-lsp"))
+         (folder (and server (file-name-directory server)))
+         (off (lambda (dirs)
+                (cl-remove-if (lambda (dir) (file-equal-p dir folder)) dirs)))
+         (exec-path (funcall off exec-path))
+         (process-environment
+          (cons (concat "PATH=" (mapconcat #'identity
+                                           (funcall off (parse-colon-path
+                                                         (getenv "PATH")))
+                                           path-separator))
+                process-environment))
+         (osklet-lsp-program server))
+    (should server)
+    (should-not (executable-find "osklet-lsp"))
+    (osklet-test--in-scratch
+      (with-current-buffer (find-file-noselect (osklet-test--copy "off.e"))
+        (apply #'eglot (eglot--guess-contact))
+        (let ((connection (eglot-current-server)))
+          (should connection)
+          (should (equal (process-command (jsonrpc--process connection))
+                         (list server "--stdio")))
+          (flymake-start)
+          (osklet-test--wait
+           (lambda ()
+             (and (memq 'eglot-flymake-backend (flymake-reporting-backends))
+                  (= (length (flymake-diagnostics))
+                     (length osklet-test-expected))))
+           "diagnostics from osklet-lsp off PATH")
+          (eglot-shutdown connection)
+          (should-not (jsonrpc-running-p connection)))))))
 
 ;;;; eglot fixes the layout through osklet-lsp
 

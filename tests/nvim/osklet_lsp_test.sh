@@ -11,14 +11,8 @@ set -u
 nvim=$1 cmake=$2 build=$3 fixture=$4 expected=$5
 shift 5
 tools=$(IFS=:; echo "$*")
-if [ ! -x "$nvim" ]; then
-  echo "skipped: install neovim"
-  exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
+source "$here/installed.sh"
 
 # One case: FILE opened in Neovim (with the Ex commands NVIM_CMD before
 # it), TYPED typed on LINE right after the first AFTER in it; BEFORE and
@@ -29,9 +23,7 @@ run_case() {
   local name=$1 nvim_cmd=$2 line=$3 after=$4 typed=$5 before=$6 wanted=$7
   rm -f "$work/out"
   (cd "$work" && env -u NVIM_LISTEN_ADDRESS \
-     XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
-     XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-     XDG_CACHE_HOME="$work/cache" PATH="$tools:$PATH" \
+     PATH="$tools:$PATH" \
      LSP_OUT="$work/out" LSP_EDITED="$work/edited.e" \
      LSP_COUNT=$(printf '%s\n' "$before" | wc -l) \
      LSP_COUNT_AFTER=$(printf '%s\n' "$wanted" | wc -l) \
