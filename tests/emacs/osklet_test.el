@@ -284,6 +284,25 @@ Flymake check on."
 
 ;;;; eglot with osklet-lsp
 
+(defun osklet-test--eglot-text (message)
+  "What Flymake shows for osklet-lsp's diagnostic with MESSAGE."
+  (format "osklet [%s]: %s"
+          (if (equal message osklet-test-tab) "misplaced-tab" "double-space")
+          message))
+
+(defun osklet-test--eglot-diagnostics (count)
+  "Wait for COUNT diagnostics from osklet-lsp in the current buffer, then
+return them in order as (LINE COLUMN CHARACTER WIDTH TEXT)."
+  (osklet-test--eglot-wait count)
+  (mapcar (lambda (d)
+            (let ((beg (flymake-diagnostic-beg d)))
+              (append (osklet-test--place beg)
+                      (list (- (flymake-diagnostic-end d) beg)
+                            (flymake-diagnostic-text d)))))
+          (sort (flymake-diagnostics)
+                (lambda (a b) (< (flymake-diagnostic-beg a)
+                                 (flymake-diagnostic-beg b))))))
+
 (ert-deftest osklet-eglot-diagnostics-land-on-characters ()
   "M-x eglot in a .e buffer starts osklet-lsp, whose diagnostics Flymake
 shows on the character osklet means, with LF, mixed and CR LF line ends,
@@ -313,38 +332,63 @@ before and after an edit."
               (setq expected (cons `(1 6 ?\t ,osklet-test-tab)
                                    (osklet-test--shift expected 1))
                     widths (cons 1 widths)))
-            (flymake-start)
-            (osklet-test--wait
-             (lambda ()
-               (and (memq 'eglot-flymake-backend (flymake-reporting-backends))
-                    (= (length (flymake-diagnostics)) (length expected))))
-             "diagnostics from osklet-lsp")
-            (let ((got (sort (flymake-diagnostics)
-                             (lambda (a b) (< (flymake-diagnostic-beg a)
-                                              (flymake-diagnostic-beg b))))))
-              (should (equal
-                       (mapcar (lambda (d)
-                                 (let ((beg (flymake-diagnostic-beg d)))
-                                   (append (osklet-test--place beg)
-                                           (list (- (flymake-diagnostic-end d)
-                                                    beg)
-                                                 (flymake-diagnostic-text d)))))
-                               got)
-                       (cl-mapcar
-                        (lambda (fault width)
-                          (append (butlast fault)
-                                  (list width
-                                        (format "osklet [%s]: %s"
-                                                (if (equal (nth 3 fault)
-                                                           osklet-test-tab)
-                                                    "misplaced-tab"
-                                                  "double-space")
-                                                (nth 3 fault)))))
-                        expected widths)))))
+            (should (equal
+                     (osklet-test--eglot-diagnostics (length expected))
+                     (cl-mapcar
+                      (lambda (fault width)
+                        (append (butlast fault)
+                                (list width (osklet-test--eglot-text
+                                             (nth 3 fault)))))
+                      expected widths))))
           (set-buffer-modified-p nil)
           (let ((server (eglot-current-server)))
             (eglot-shutdown server)
             (should-not (jsonrpc-running-p server))))))))
+
+(ert-deftest osklet-eglot-counts-a-cr-as-a-character ()
+  "A CR that Emacs shows as ^M (one inside a line, and those of a file
+whose line ends are mixed) is a character of its line to osklet-lsp as
+to Emacs: the diagnostics after one stay on their line and character,
+also after typing right after it."
+  (require 'eglot)
+  (osklet-test--in-scratch
+    (dolist (case
+             `(("stray.e" "class STRAY\n\tx\r := 1\t-- a\n\ty\r := 2  -- b\nend\n"
+                ((2 9 ?\t ,osklet-test-tab) (3 10 ?\s "double spaces"))
+                3 "\t"
+                ((2 9 ?\t ,osklet-test-tab) (3 4 ?\t ,osklet-test-tab)
+                 (3 11 ?\s "double spaces")))
+               ("ends.e" ,(concat "class ENDS\r\n\tx := 1\r\n\ty := 2\t-- b\n"
+                                  "\tz\r := 3  -- c\nend\r\n")
+                ((3 8 ?\t ,osklet-test-tab) (4 10 ?\s "double spaces"))
+                2 "\t-- d"
+                ((2 9 ?\t ,osklet-test-tab) (3 8 ?\t ,osklet-test-tab)
+                 (4 10 ?\s "double spaces")))))
+      (pcase-let ((`(,name ,text ,before ,line ,typed ,after) case))
+        (let ((file (expand-file-name name osklet-test--folder)))
+          (let ((coding-system-for-write 'no-conversion))
+            (write-region text nil file nil 'quiet))
+          (with-current-buffer (find-file-noselect file)
+            ;; Read as Unix text: the CRs are in the buffer.
+            (should (eq (coding-system-eol-type buffer-file-coding-system) 0))
+            (apply #'eglot (eglot--guess-contact))
+            (dolist (step `((nil ,before) (,typed ,after)))
+              (when (car step)
+                (goto-char (point-min))
+                (forward-line (1- line))
+                (search-forward "\r" (line-end-position))
+                (insert (car step)))
+              (should (equal (osklet-test--eglot-diagnostics
+                              (length (cadr step)))
+                             (mapcar (lambda (fault)
+                                       (append (butlast fault)
+                                               (list 1 (osklet-test--eglot-text
+                                                        (nth 3 fault)))))
+                                     (cadr step)))))
+            (set-buffer-modified-p nil)
+            (let ((server (eglot-current-server)))
+              (eglot-shutdown server)
+              (should-not (jsonrpc-running-p server)))))))))
 
 (ert-deftest osklet-eglot-starts-the-program-named ()
   "eglot starts the server that `osklet-lsp-program' names when eglot
