@@ -206,19 +206,24 @@ TextFix fix_text(std::string_view text, const FixSettings& settings,
 }
 
 std::string fixed_text(std::string_view text, const TextFix& fix) {
+  std::string fixed;
+  fixed_text(text, fix, fixed);
+  return fixed;
+}
+
+void fixed_text(std::string_view text, const TextFix& fix, std::string& into) {
   std::size_t size = text.size();
   for (const TextRun& run : fix.runs)
     size = size - run.length + run.count;
-  std::string fixed;
-  fixed.reserve(size);
+  into.clear();
+  into.reserve(size);
   std::size_t at = 0;
   for (const TextRun& run : fix.runs) {
-    fixed.append(text.substr(at, run.offset - at));
-    fixed.append(run.count, run.fill);
+    into.append(text.substr(at, run.offset - at));
+    into.append(run.count, run.fill);
     at = run.offset + run.length;
   }
-  fixed.append(text.substr(at));
-  return fixed;
+  into.append(text.substr(at));
 }
 
 }  // namespace checker

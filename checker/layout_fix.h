@@ -142,7 +142,9 @@ struct TextFix {
 TextFix fix_text(std::string_view text, const FixSettings& settings,
                  std::span<const LineRange> untouched = {});
 
-// `text` with the runs of `fix` rewritten.
+// `text` with the runs of `fix` rewritten; or that into `into`, whose
+// memory is kept for the next.
 std::string fixed_text(std::string_view text, const TextFix& fix);
+void fixed_text(std::string_view text, const TextFix& fix, std::string& into);
 
 }  // namespace checker

@@ -1,5 +1,6 @@
 #include "osklet-files/file_check.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -90,9 +91,26 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
 
 }  // namespace
 
-Failure check_file(FileSource& file, Reader& reader,
-                   checker::DiagnosticOutput& out, bool& ctrl_z,
-                   const Report* report, bool standard_input) {
+namespace {
+
+// A text in memory as a source of bytes.
+struct TextBytes {
+  std::string_view rest;
+
+  static frame::ReadResult read(void* context, char* into,
+                                std::size_t capacity) {
+    TextBytes& t = *static_cast<TextBytes*>(context);
+    const std::size_t n = std::min(capacity, t.rest.size());
+    t.rest.copy(into, n);
+    t.rest.remove_prefix(n);
+    return {n, 0};
+  }
+};
+
+Failure check_source(bool console, checker::ByteSource source,
+                     Reader& reader, checker::DiagnosticOutput& out,
+                     bool& ctrl_z, const Report* report,
+                     bool standard_input) {
   Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
@@ -105,9 +123,9 @@ Failure check_file(FileSource& file, Reader& reader,
   const std::span<char> room = reader.room();
   std::optional<checker::InputStream> stream;
   if (room.empty())
-    stream.emplace(file.is_character_device(), file.source());
+    stream.emplace(console, source);
   else
-    stream.emplace(file.is_character_device(), file.source(), room);
+    stream.emplace(console, source, room);
   checker::InputStream& input = *stream;
   if (begins_as_utf16(input)) {
     failure.kind = Failure::Kind::text;
@@ -147,6 +165,23 @@ Failure check_file(FileSource& file, Reader& reader,
       break;
   }
   return failure;
+}
+
+}  // namespace
+
+Failure check_file(FileSource& file, Reader& reader,
+                   checker::DiagnosticOutput& out, bool& ctrl_z,
+                   const Report* report, bool standard_input) {
+  return check_source(file.is_character_device(), file.source(), reader, out,
+                      ctrl_z, report, standard_input);
+}
+
+Failure check_text(std::string_view text, Reader& reader,
+                   checker::DiagnosticOutput& out, const Report* report) {
+  TextBytes bytes{text};
+  bool ctrl_z = false;
+  return check_source(false, {TextBytes::read, &bytes}, reader, out, ctrl_z,
+                      report, false);
 }
 
 }  // namespace osklet_files

@@ -57,4 +57,9 @@ Failure check_file(FileSource& file, Reader& reader,
                    const Report* report = nullptr,
                    bool standard_input = false);
 
+// Checks `text`, a file's bytes in memory, as check_file checks a file.
+Failure check_text(std::string_view text, Reader& reader,
+                   checker::DiagnosticOutput& out,
+                   const Report* report = nullptr);
+
 }  // namespace osklet_files

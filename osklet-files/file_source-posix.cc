@@ -78,6 +78,20 @@ int FileSource::release() {
 
 int FileSource::closed_input_error() { return EBADF; }
 
+int FileSource::facts(FileFacts& facts) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0)
+    return errno;
+  facts.regular = S_ISREG(st.st_mode);
+  facts.device = static_cast<std::uint64_t>(st.st_dev);
+  facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  facts.links = static_cast<std::uint64_t>(st.st_nlink);
+  facts.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  facts.owner = static_cast<std::uint32_t>(st.st_uid);
+  facts.group = static_cast<std::uint32_t>(st.st_gid);
+  return 0;
+}
+
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }
 
 }  // namespace osklet_files

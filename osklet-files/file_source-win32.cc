@@ -96,4 +96,23 @@ int FileSource::closed_input_error() { return ERROR_INVALID_HANDLE; }
 
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
 
+int FileSource::facts(FileFacts& facts) const {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle_) != FILE_TYPE_DISK) {
+    facts.regular = false;
+    return 0;
+  }
+  if (!GetFileInformationByHandle(handle_, &information))
+    return static_cast<int>(GetLastError());
+  const DWORD attributes = information.dwFileAttributes;
+  facts.regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY |
+                                 FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  facts.device = information.dwVolumeSerialNumber;
+  facts.inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                information.nFileIndexLow;
+  facts.links = information.nNumberOfLinks;
+  facts.mode = attributes;
+  return 0;
+}
+
 }  // namespace osklet_files

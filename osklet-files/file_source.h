@@ -3,6 +3,7 @@
 // file_source-win32.cc.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "checker/input_stream.h"
@@ -10,6 +11,18 @@
 namespace osklet_files {
 
 class Directory;
+
+// What the fix must know of a file it may rewrite.
+struct FileFacts {
+  bool regular = false;
+  // The file itself, whatever name it is reached by.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 1;
+  std::uint32_t mode = 0;  // its permission bits, or Windows' attributes
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
 
 class FileSource {
  public:
@@ -35,6 +48,9 @@ class FileSource {
   bool is_character_device() const { return kind_ == Kind::character; }
 
   checker::ByteSource source();
+
+  // What the file opened is: 0, or the platform's error code.
+  int facts(FileFacts& facts) const;
 
   // Gives up what it opened, to a Directory.
 #if defined(_WIN32)

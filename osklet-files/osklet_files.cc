@@ -15,6 +15,7 @@
 #include "osklet-files/count_line.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
+#include "osklet-files/fix_filter.h"
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
 #include "osklet-files/path_source.h"
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
     out.write(frame::version_text("osklet-files", TOOLS_VERSION));
     end(0);
   }
+  const checker::FixSettings fix_settings{options.tab_width};
+  if (fixes_standard_input(options))
+    end(fix_standard_input(out, closed.input, fix_settings));
+  // A diff is bytes to apply, CR, Ctrl-Z and all.
+  if (options.mode == Mode::diff)
+    out.use_binary();
 
   std::optional<FileSource> list_file;
   std::optional<NameList> list;
@@ -120,17 +127,22 @@ int main(int argc, char** argv) {
   LineStyle style = LineStyle::plain;
   if (options.quiet)
     style = LineStyle::none;
-  else if (report == nullptr &&
+  else if (report == nullptr && options.mode != Mode::diff &&
            lines_in_color(options.color, out.shows_colors(),
                           std::getenv("NO_COLOR"), std::getenv("TERM")))
     style = LineStyle::color;
   Walk walk(*paths, out, limits, report.get());
   Workers workers(walk, jobs, closed.input, report.get());
   workers.set_line_style(style);
+  workers.set_mode(options.mode, fix_settings, options.quiet);
   workers.run();
   if (report != nullptr)
     report->end(out);
-  if (!options.quiet && out.error_interactive())
+  // The fix tells what it did wherever its standard error goes.
+  if (!options.quiet && options.mode == Mode::fix)
+    out.error_line({fix_line(walk.counts())});
+  else if (!options.quiet && options.mode == Mode::check &&
+           out.error_interactive())
     out.error_line({count_line(walk.counts())});
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

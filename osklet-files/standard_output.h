@@ -35,6 +35,10 @@ class StandardOutput {
   // on POSIX it gives SIGPIPE its default action, unblocked.
   void start();
 
+  // Every byte leaves as it is, no LF as CR LF: for a text that is itself
+  // the output (--fix -, --diff). Before anything is written.
+  void use_binary();
+
   // Standard output is a terminal, which gets every piece at once.
   bool interactive() const { return interactive_; }
   // Standard output is a terminal that shows the colours of SGR sequences

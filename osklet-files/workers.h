@@ -10,8 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "checker/layout_fix.h"
 #include "osklet-files/file_check.h"
+#include "osklet-files/file_claims.h"
+#include "osklet-files/file_replace.h"
 #include "osklet-files/item_output.h"
+#include "osklet-files/options.h"
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -42,6 +46,13 @@ class Workers {
 
   // What the files' faults become; plain lines unless told.
   void set_line_style(LineStyle style) { style_ = style; }
+  // What is done with the files: checked unless told. `quiet`: a diff is
+  // not written, only its being there told by the status.
+  void set_mode(Mode mode, checker::FixSettings settings, bool quiet) {
+    mode_ = mode;
+    settings_ = settings;
+    quiet_ = quiet;
+  }
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -55,6 +66,9 @@ class Workers {
     Condition turn;
     NameCache names;
     std::vector<Entry> entries;
+    // A file's text read whole, and its fixed copy, for --fix and --diff.
+    std::string text;
+    std::string fixed;
     // The next task, when the walk handed it on as the last one ended.
     Walk::Task next;
     bool has_next = false;
@@ -70,7 +84,11 @@ class Workers {
   void list_entry(Walk::Task task, Own& own);
   void check_entry(const Walk::Task& task, Own& own);
   void check(const Walk::Task& task, FileSource& file,
-             const std::string& name, Own& own);
+             const std::string& name, Own& own, const FileTarget& target);
+  Failure fix(Node& node, FileSource& file, const FileTarget& target,
+              ItemOutput& out, Own& own);
+  Failure diff(Node& node, FileSource& file, const std::string& name,
+               ItemOutput& out, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
   void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
@@ -82,6 +100,10 @@ class Workers {
   const Report* const report_;
   const WalkHooks* const hooks_;
   LineStyle style_ = LineStyle::plain;
+  Mode mode_ = Mode::check;
+  checker::FixSettings settings_;
+  bool quiet_ = false;
+  FileClaims claims_;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
   // Each worker's chunks, kept until every thread has ended: the last of

@@ -1,0 +1,23 @@
+// A file's or standard input's bytes read whole, for the fix: every byte
+// to the end, those after a Ctrl-Z too, with no translation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "checker/input_stream.h"
+
+namespace osklet_files {
+
+// Reads what `source` gives into `text` (emptied first): 0, the
+// platform's error code, or kNoMemory when the text does not fit in memory.
+inline constexpr int kNoMemory = -1;
+inline constexpr std::string_view kNoMemoryForText =
+    "out of memory for the whole text";
+int read_whole(checker::ByteSource source, std::string& text);
+
+// Whether `text` begins with a UTF-16 byte-order mark: such a text is
+// neither checked nor fixed.
+bool begins_as_utf16(std::string_view text);
+
+}  // namespace osklet_files
