@@ -36,8 +36,9 @@ void add_line(std::string& into, char mark, std::string_view line) {
     into += "\n\\ No newline at end of file\n";
 }
 
+// A range of lines: an empty one is named by the line before it.
 void add_range(std::string& into, std::int64_t first, std::int64_t count) {
-  into += std::to_string(first);
+  into += std::to_string(count == 0 ? first - 1 : first);
   if (count != 1) {
     into += ',';
     into += std::to_string(count);
@@ -115,10 +116,14 @@ void unified_diff(std::string_view name, std::string_view text,
     changed.push_back(
         {run.line_number, begin, line_end(text, begin), i, 1});
   }
-  // GNU patch reads a name with a space up to a tab; git writes one so.
+  // git's head line tells GNU patch that a file made empty stays, which it
+  // would take for gone. patch reads a name with a space up to a tab, and
+  // git writes one so.
+  const std::string a = diff_name("a/", name);
+  const std::string b = diff_name("b/", name);
   const std::string tab = name.find(' ') != std::string_view::npos ? "\t" : "";
-  std::string piece = "--- " + diff_name("a/", name) + tab + "\n+++ " +
-                      diff_name("b/", name) + tab + "\n";
+  std::string piece = "diff --git " + a + " " + b + "\n--- " + a + tab +
+                      "\n+++ " + b + tab + "\n";
   put(context, piece);
   for (std::size_t first = 0; first < changed.size();) {
     // A hunk: changed lines no more than twice the context apart.
@@ -133,6 +138,9 @@ void unified_diff(std::string_view name, std::string_view text,
       begin = line_begin(text, begin - 1);
     std::string body;
     std::int64_t count = 0;
+    // The new side: one fewer where a last line without a LF, of nothing
+    // but tabs and spaces, goes.
+    std::int64_t new_count = 0;
     for (std::size_t at = begin; at < changed[first].begin; ++count) {
       const std::size_t end = line_end(text, at);
       add_line(body, ' ', text.substr(at, end - at));
@@ -159,7 +167,10 @@ void unified_diff(std::string_view name, std::string_view text,
           at = run.offset + run.length;
         }
         line.append(text.substr(at, changed[k].end - at));
-        add_line(body, '+', line);
+        if (line.empty())
+          --new_count;
+        else
+          add_line(body, '+', line);
       }
       count += static_cast<std::int64_t>(run_end - c + 1);
       // The unchanged lines up to the next changed one.
@@ -174,10 +185,11 @@ void unified_diff(std::string_view name, std::string_view text,
       }
       c = run_end + 1;
     }
+    new_count += count;
     piece = "@@ -";
     add_range(piece, start, count);
     piece += " +";
-    add_range(piece, start, count);
+    add_range(piece, start, new_count);
     piece += " @@\n";
     piece += body;
     put(context, piece);
