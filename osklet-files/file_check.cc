@@ -82,6 +82,8 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
     if (!faults.faults().empty()) {
       report.line(state.line_number, line.view(), faults.faults(), out);
       out.count_faults(faults.faults().size());
+    } else {
+      report.pass(state.line_number, line.view());
     }
     if (input.ended())
       return {};

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     report = make_report(options.format, TOOLS_VERSION);
 #endif
   if (report != nullptr) {
+    report->set_fix_settings(fix_settings);
     out.gather(kReportBlock);
     report->begin(out);
   }

@@ -7,16 +7,38 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/diagnostic_output.h"
+#include "checker/layout_fix.h"
 #include "osklet-files/fingerprint.h"
 #include "osklet-files/options.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files {
+
+// The fix that goes with a fault, for the reports that carry one.
+struct FaultFix {
+  // On the first fault of a line that the fix changes, unless the line
+  // holds bytes that are not UTF-8 (JSON holds none): the line's whole
+  // fixed text, and the column one past the line's last byte.
+  bool whole_line = false;
+  std::string_view line;
+  std::int32_t line_end_column = 0;
+  // On the first fault of a run that the fix rewrites: the run, as bytes
+  // from 1 and in the units of unit_column, end exclusive, and what it
+  // becomes.
+  bool run = false;
+  std::int32_t run_column = 0;
+  std::int32_t run_end_column = 0;
+  std::int64_t run_unit_column = 0;
+  std::int64_t run_unit_end_column = 0;
+  std::string_view replacement;
+};
 
 // One fault, placed as the reports place it.
 struct PlacedFault {
@@ -29,6 +51,7 @@ struct PlacedFault {
   std::int64_t unit_end_column;
   bool tab;  // the tab rule's; else the double-space rule's
   std::uint64_t fingerprint;
+  const FaultFix* fix;  // null where the report carries no fix, or none
 };
 
 class Report {
@@ -44,9 +67,16 @@ class Report {
   };
   virtual std::unique_ptr<Entries> entries(std::string_view name,
                                            bool standard_input) const = 0;
-  // Whether the entries use unit columns, and fingerprints.
+  // Whether the entries use unit columns, fingerprints and fixes.
   virtual bool uses_units() const = 0;
   virtual bool uses_fingerprints() const = 0;
+  virtual bool uses_fixes() const { return false; }
+
+  // The fix whose changes the entries carry.
+  void set_fix_settings(const checker::FixSettings& settings) {
+    fix_settings_ = settings;
+  }
+  const checker::FixSettings& fix_settings() const { return fix_settings_; }
 
   // What comes before the first entry, and after the last. Writes that fail
   // end the run, as they do for the lines.
@@ -58,6 +88,9 @@ class Report {
   // is written all the same.
   virtual void failed(std::uint64_t number, std::string_view name,
                       bool standard_input, std::string reason) = 0;
+
+ private:
+  checker::FixSettings fix_settings_;
 };
 
 // The report for `format`, which is not gnu; `version` is the tool's. Only
@@ -75,13 +108,24 @@ class FileReport {
   void line(std::int64_t number, std::string_view text,
             std::span<const checker::DiagnosticOutput::Fault> faults,
             checker::DiagnosticOutput& out);
+  // Line `number` has no fault; the fix reads it all the same, for the
+  // literals that go on from one line to the next.
+  void pass(std::int64_t number, std::string_view text);
 
  private:
+  // The fixes of the line's faults, in fixes_, from the fix of the line.
+  void make_fixes(std::string_view text, bool after_mark,
+                  const checker::LineFix& fix);
+
   const bool units_;
   const bool fingerprints_;
   Fingerprints hashes_;
   std::unique_ptr<Report::Entries> entries_;
   std::string made_;  // a line's entries
+  std::optional<checker::LineFixer> fixer_;
+  std::vector<FaultFix> fixes_;  // for each fault of the line
+  std::string fixed_;            // the line fixed
+  std::vector<std::string> replacements_;
 };
 
 }  // namespace osklet_files

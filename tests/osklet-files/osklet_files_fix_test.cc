@@ -59,13 +59,15 @@ std::map<std::string, std::string> contents(const std::string& root) {
   return found;
 }
 
-// Runs a program in `folder`, git with a home of its own and no system
-// configuration.
+// Runs a program in `folder`, git with a home of its own, no system
+// configuration, and outside the repository the build may be in.
 Result run_in(const std::string& folder, std::vector<std::string> argv,
               std::string_view input = {}) {
-  argv.insert(argv.begin(), {"/usr/bin/env", "-C", folder, "HOME=" + folder,
-                             "XDG_CONFIG_HOME=" + folder,
-                             "GIT_CONFIG_NOSYSTEM=1"});
+  argv.insert(argv.begin(),
+              {"/usr/bin/env", "-C", folder, "HOME=" + folder,
+               "XDG_CONFIG_HOME=" + folder, "GIT_CONFIG_NOSYSTEM=1",
+               "GIT_CEILING_DIRECTORIES=" +
+                   fs::path(folder).parent_path().string()});
   Child child({argv, "/usr/bin/env"});
   return child.communicate(input);
 }

@@ -460,6 +460,8 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--color=WHEN] [-q]\n"
+                        "                    [--fix | --diff] "
+                        "[--tab-width=N]\n"
                         "                    [--files0-from=FILE] [--] "
                         "[PATH...]\n",
                         0),
