@@ -20,7 +20,8 @@
 ;;   it is, saved or not, through osklet on standard input.
 ;; - `osklet-files-mode', a compilation mode for the output of
 ;;   osklet-files, and the commands `osklet' (the current file) and
-;;   `osklet-project' (every .e file of the project).
+;;   `osklet-project' (every .e file of the project that osklet-files'
+;;   walk takes: not what git ignores or .oskletignore names).
 ;; - For eglot, osklet-lsp is the server of Eiffel buffers: M-x eglot in
 ;;   one gives the language server's diagnostics instead of the Flymake
 ;;   backend above (eglot puts its own backend in its place).
@@ -255,7 +256,9 @@ or check its text with `osklet-flymake'" (buffer-name)))
 ;;;###autoload
 (defun osklet-project ()
   "Check the layout of every .e file of the current project.
-Without a project, of the current folder and the folders below it."
+Without a project, of the current folder and the folders below it.  The
+files are those osklet-files' walk takes: what git ignores and what
+.oskletignore files name are left out."
   (interactive)
   (let ((project (project-current)))
     (osklet--start nil (if project (project-root project)

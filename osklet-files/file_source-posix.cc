@@ -26,7 +26,25 @@ FileSource::~FileSource() {
     ::close(fd_);
 }
 
-int FileSource::open_path(const std::string& path) {
+int FileSource::open_path(const std::string& path, bool fifo_in_turn) {
+  // What it is decides how it is opened: one look before the open, so that
+  // a FIFO is not opened before its turn (an open pairs it with a writer).
+  const char* name = path.empty() ? "." : path.c_str();
+  struct stat st;
+  if (stat(name, &st) != 0)
+    return errno;
+  kind_ = S_ISDIR(st.st_mode)                           ? Kind::directory
+          : S_ISCHR(st.st_mode)                         ? Kind::character
+          : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? Kind::stream
+                                                        : Kind::other;
+  if (fifo_in_turn && S_ISFIFO(st.st_mode))
+    return 0;
+  return open_in_turn(path);
+}
+
+int FileSource::open_in_turn(const std::string& path) {
+  if (owned_)
+    return 0;
   const char* name = path.empty() ? "." : path.c_str();
   for (;;) {
     fd_ = ::open(name, kFlags);
@@ -36,28 +54,28 @@ int FileSource::open_path(const std::string& path) {
       return errno;
   }
   owned_ = true;
-  // What was opened decides what is done with it: one look, after the
-  // open, so that the name is looked up once.
-  struct stat st;
-  if (fstat(fd_, &st) == 0)
-    kind_ = S_ISDIR(st.st_mode)   ? Kind::directory
-            : S_ISCHR(st.st_mode) ? Kind::character
-                                  : Kind::other;
   return 0;
 }
 
 int FileSource::open_entry(const Directory& directory, const std::string& name,
                            const std::string&) {
-  // The listing said it is a regular file: no need to look again.
+  // Without O_NONBLOCK the open of a FIFO put in the file's place since the
+  // listing would wait for a writer for ever. On a regular file the flag
+  // changes nothing, and the reads wait out a descriptor that has it.
   const int at = directory.descriptor();
   for (;;) {
-    fd_ = ::openat(at, name.c_str(), kFlags | O_NOFOLLOW);
+    fd_ = ::openat(at, name.c_str(), kFlags | O_NOFOLLOW | O_NONBLOCK);
     if (fd_ >= 0)
       break;
     if (errno != EINTR)
       return errno;
   }
   owned_ = true;
+  struct stat st;
+  if (fstat(fd_, &st) != 0)
+    return errno;
+  if (!S_ISREG(st.st_mode))
+    return kNoLongerRegular;
   return 0;
 }
 

@@ -44,7 +44,7 @@ FileSource::~FileSource() {
     CloseHandle(handle_);
 }
 
-int FileSource::open_path(const std::string& path) {
+int FileSource::open_path(const std::string& path, bool) {
   std::wstring wide;
   if (const unsigned long error =
           paths::wide_long_form(path.empty() ? "." : path, wide))
@@ -68,8 +68,14 @@ int FileSource::open_path(const std::string& path) {
   owned_ = true;
   if (type == FILE_TYPE_CHAR)
     kind_ = Kind::character;
+  else if (type == FILE_TYPE_PIPE)
+    kind_ = Kind::stream;
   return 0;
 }
+
+// A pipe is opened at once: the open of a pipe's client takes an instance
+// of it whatever its turn.
+int FileSource::open_in_turn(const std::string&) { return 0; }
 
 int FileSource::open_entry(const Directory&, const std::string&,
                            const std::string& path) {

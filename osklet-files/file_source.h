@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "checker/input_stream.h"
 
@@ -33,19 +34,32 @@ class FileSource {
 
   // Opens a PATH as given, a link followed ("": the current directory): 0,
   // or the platform's error code. A directory is opened too, for a
-  // Directory to take.
-  int open_path(const std::string& path);
+  // Directory to take. With `fifo_in_turn`, a FIFO is only looked at:
+  // open_in_turn() opens it when its turn comes, so that a FIFO named
+  // twice gives its second name what its next writer writes, as one
+  // worker would.
+  int open_path(const std::string& path, bool fifo_in_turn = false);
+  int open_in_turn(const std::string& path);
   // Opens the entry `name` of `directory`, a regular file when it was
   // listed, not through a link that has taken its place since; `path` is
-  // its whole path (kOpensByPath).
+  // its whole path (kOpensByPath). kNoLongerRegular when something else
+  // has taken its place: a FIFO swapped in is never waited on.
   int open_entry(const Directory& directory, const std::string& name,
                  const std::string& path);
+  static constexpr int kNoLongerRegular = -1;
+  static constexpr std::string_view kNoLongerRegularText =
+      "no longer a regular file";
   // Reads standard input, which is left open at the end.
   void use_standard_input();
 
   bool is_directory() const { return kind_ == Kind::directory; }
   // A terminal or other character device: read by the terminal rules.
   bool is_character_device() const { return kind_ == Kind::character; }
+  // A FIFO, a pipe or a device, which two names may share: read only in
+  // its turn, when everything before it is written.
+  bool is_stream() const {
+    return kind_ == Kind::character || kind_ == Kind::stream;
+  }
 
   checker::ByteSource source();
 
@@ -64,7 +78,7 @@ class FileSource {
   static int closed_input_error();
 
  private:
-  enum class Kind { other, directory, character };
+  enum class Kind { other, directory, character, stream };
   Kind kind_ = Kind::other;
 #if defined(_WIN32)
   void* handle_ = nullptr;

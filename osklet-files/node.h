@@ -14,6 +14,7 @@
 
 #include "osklet-files/directory.h"
 #include "osklet-files/held_output.h"
+#include "osklet-files/ignore_rules.h"
 #include "osklet-files/threads.h"
 
 namespace osklet_files {
@@ -35,7 +36,6 @@ struct Node {
   Node* parent = nullptr;   // the directory it is an entry of; null: a PATH
   Node* next = nullptr;     // the next entry of its directory, or PATH
   std::string name;         // its name in its directory, or the PATH
-  std::uint64_t input_turn = 0;  // standard input: its place among the "-"s
   HeldOutput held;
   Condition* waiter = nullptr;  // a worker waiting for the head to come
 
@@ -47,6 +47,11 @@ struct Node {
   std::size_t entries_left = 0;
   std::size_t entries_running = 0;
   Directory directory;
+  // The ignore rules of its entries, for its subfolders' listings.
+  std::unique_ptr<IgnoreRules> rules;
+  // What a --list-files run tells of the entries it passed by, on standard
+  // error as the output reaches the folder.
+  std::unique_ptr<std::vector<std::string>> passed_by;
 };
 
 // A walk's name for an entry of the directory shown as `directory`: the

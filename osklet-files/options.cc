@@ -10,13 +10,17 @@ namespace osklet_files {
 const std::string_view kUsage =
     "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
     "                    [--fix | --diff] [--tab-width=N]\n"
-    "                    [--files0-from=FILE] [--] [PATH...]\n"
+    "                    [--files0-from=FILE] [--exclude=PATTERN]...\n"
+    "                    [--no-ignore] [--force-exclude] [--list-files]\n"
+    "                    [--] [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"
     "name in front of each diagnostic line. A PATH that is a directory is\n"
     "walked for files whose names end in .e; with no PATH, the current\n"
-    "directory is. \"-\" is standard input.\n"
+    "directory is. \"-\" is standard input. The walk skips what git\n"
+    "ignores inside a work tree (.gitignore, info/exclude, the global\n"
+    "excludes file) and what .oskletignore files name, anywhere.\n"
     "\n"
     "  -j N, --jobs=N       check with N workers (default: four for every\n"
     "                       five processors); the output is the same for\n"
@@ -46,6 +50,14 @@ const std::string_view kUsage =
     "                       (default 4)\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
     "                       each ended by a NUL byte\n"
+    "  --exclude=PATTERN    skip what PATTERN matches, a pattern as in\n"
+    "                       .gitignore from the top of the work tree\n"
+    "                       (outside one, the current directory); repeatable\n"
+    "  --no-ignore          read no ignore file (--exclude still holds)\n"
+    "  --force-exclude      apply the rules to the PATHs and listed names\n"
+    "                       too, which are otherwise always checked\n"
+    "  --list-files         print the names of the files that would be\n"
+    "                       checked, one a line, and check nothing\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -203,10 +215,23 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
     } else if (starts_with(a, "--files0-from=")) {
       o.names_from_file = true;
       o.names_file = a.substr(14);
+    } else if (a == "--exclude") {
+      if (const std::string_view* value = next_value(i, a, "a pattern"))
+        o.excludes.push_back(*value);
+    } else if (starts_with(a, "--exclude=")) {
+      o.excludes.push_back(a.substr(10));
+    } else if (a == "--no-ignore") {
+      o.no_ignore = true;
+    } else if (a == "--force-exclude") {
+      o.force_exclude = true;
+    } else if (a == "--list-files") {
+      o.list_files = true;
     } else {
       error = std::string(a) + " is not an option";
     }
   }
+  if (error.empty() && o.list_files && o.format != Format::gnu)
+    error = "--list-files prints names, not a report: it takes no --format";
   if (error.empty() && o.names_from_file && !o.paths.empty())
     error = "PATHs and --files0-from cannot be given together";
   // Quiet is for a run whose status is all it tells; a report asked for

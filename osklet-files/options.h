@@ -40,6 +40,13 @@ struct Options {
   bool names_from_file = false;
   std::string_view names_file;  // --files0-from's FILE; "-": standard input
   std::vector<std::string_view> paths;
+  // What the walk takes: --exclude's patterns, in their order; no ignore
+  // file read; the rules applied to the names given too; the names listed,
+  // nothing checked.
+  std::vector<std::string_view> excludes;
+  bool no_ignore = false;
+  bool force_exclude = false;
+  bool list_files = false;
 };
 
 struct ParsedOptions {

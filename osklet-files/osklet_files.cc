@@ -16,6 +16,7 @@
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/fix_filter.h"
+#include "osklet-files/ignore_sources.h"
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
 #include "osklet-files/path_source.h"
@@ -23,6 +24,7 @@
 #include "osklet-files/standard_output.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
+#include "osklet-files/walk_filter.h"
 #include "osklet-files/workers.h"
 
 #ifndef TOOLS_VERSION
@@ -132,18 +134,27 @@ int main(int argc, char** argv) {
            lines_in_color(options.color, out.shows_colors(),
                           std::getenv("NO_COLOR"), std::getenv("TERM")))
     style = LineStyle::color;
+  // With neither ignore files nor patterns, nothing is filtered but by
+  // name.
+  std::optional<IgnoreSources> sources;
+  if (!options.no_ignore || !options.excludes.empty())
+    sources.emplace(options.excludes, !options.no_ignore);
+  const WalkFilter filter(sources ? &*sources : nullptr,
+                          options.force_exclude, options.list_files);
   Walk walk(*paths, out, limits, report.get());
   Workers workers(walk, jobs, closed.input, report.get());
   workers.set_line_style(style);
   workers.set_mode(options.mode, fix_settings, options.quiet);
+  workers.use(filter);
   workers.run();
   if (report != nullptr)
     report->end(out);
-  // The fix tells what it did wherever its standard error goes.
-  if (!options.quiet && options.mode == Mode::fix)
+  // The fix tells what it did wherever its standard error goes; a list of
+  // names has no faults to count.
+  if (!options.quiet && options.mode == Mode::fix && !options.list_files)
     out.error_line({fix_line(walk.counts())});
   else if (!options.quiet && options.mode == Mode::check &&
-           out.error_interactive())
+           !options.list_files && out.error_interactive())
     out.error_line({count_line(walk.counts())});
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

@@ -252,7 +252,6 @@ void Walk::read_paths() {
           break;
         case PathSource::Path::Kind::standard_input:
           n.kind = Node::Kind::standard_input;
-          n.input_turn = input_turns_++;
           break;
         case PathSource::Path::Kind::failed:
           n.kind = Node::Kind::failed;
@@ -577,6 +576,9 @@ void Walk::write_held(Node& node) {
     counts_.faults += h.faults;
     counts_.faulty_files += h.faults > 0 ? 1 : 0;
   }
+  if (node.passed_by != nullptr)
+    for (const std::string& line : *node.passed_by)
+      out_.error_line({"osklet-files: ", line});
   const Failure& f = h.failure;
   if (!h.note.empty()) {
     shown_name(node, name_);

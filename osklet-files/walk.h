@@ -173,7 +173,6 @@ class Walk {
   std::atomic<std::uint64_t> next_id_ = 1;
   std::deque<Node> path_nodes_;  // the PATHs the head has not left
   Node* last_path_ = nullptr;
-  std::uint64_t input_turns_ = 0;
 
   // Directories kept open for their entries.
   std::vector<Node*> kept_;

@@ -6,6 +6,7 @@
 
 #include "osklet-files/walk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "osklet-files/path_source.h"
@@ -321,6 +323,62 @@ TEST(Walk, GivesTheSameOutputWithTheSmallestBounds) {
       EXPECT_EQ(result.err, "");
       EXPECT_TRUE(result.faults);
     }
+  }
+}
+
+// A file swapped for a FIFO between its folder's listing and its opening
+// is told and the walk goes on: nobody ever writes to the FIFO. Should the
+// open wait for a writer, a guard lets it go after a minute, and the run
+// then fails for the missing message.
+TEST(Walk, TellsAFileSwappedForAFifoAndGoesOn) {
+  temp_tree::Tree tree;
+  tree.file("a.e", kOneFault);
+  tree.file("swapped.e", kOneFault);
+  tree.file("z.e", kOneFault);
+  struct Swap {
+    std::string folder, file;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+  };
+  WalkHooks hooks;
+  hooks.end = [](void* context, WalkHooks::Step step, std::string_view name) {
+    Swap& s = *static_cast<Swap*>(context);
+    if (step != WalkHooks::Step::list || name != s.folder)
+      return;
+    ASSERT_EQ(unlink(s.file.c_str()), 0);
+    ASSERT_EQ(mkfifo(s.file.c_str(), 0644), 0);
+  };
+  for (int jobs : {1, 3}) {
+    tree.file("swapped.e", kOneFault);
+    Swap swap;
+    swap.folder = tree.root();
+    swap.file = tree.at("swapped.e");
+    hooks.context = &swap;
+    std::thread guard([&swap] {
+      std::unique_lock<std::mutex> held(swap.lock);
+      if (!swap.changed.wait_for(held, std::chrono::seconds(60),
+                                 [&] { return swap.ended; })) {
+        const int fd = open(swap.file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+          close(fd);
+      }
+    });
+    const Result result = run_walk({tree.root()}, jobs, {}, &hooks);
+    {
+      std::lock_guard<std::mutex> held(swap.lock);
+      swap.ended = true;
+      swap.changed.notify_all();
+    }
+    guard.join();
+    EXPECT_EQ(names_in(result.out),
+              (std::vector<std::string>{tree.at("a.e"), tree.at("z.e")}))
+        << "-j " << jobs;
+    EXPECT_EQ(result.err, "osklet-files: " + tree.at("swapped.e") +
+                              ": no longer a regular file\n")
+        << "-j " << jobs;
+    EXPECT_TRUE(result.failures);
+    unlink(tree.at("swapped.e").c_str());
   }
 }
 

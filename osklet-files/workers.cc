@@ -1,6 +1,7 @@
 #include "osklet-files/workers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "osklet-files/unified_diff.h"
@@ -111,9 +112,20 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
   const std::string& name = own.names.name_of(*task.node);
   FileSource file;
   Failure failure;
-  if (const int error = file.open_path(name); error != 0) {
+  int error = file.open_path(name, true);
+  // A stream's names read it one after the other, as one worker would.
+  if (error == 0 && file.is_stream()) {
+    wait_for_turn(task, own);
+    error = file.open_in_turn(name);
+  }
+  if (error != 0) {
     failure.kind = Failure::Kind::error;
     failure.error = error;
+    finish(task, failure, own);
+    return;
+  }
+  if (filter_ != nullptr &&
+      !filter_->take_path(*task.node, name, file.is_directory())) {
     finish(task, failure, own);
     return;
   }
@@ -164,7 +176,10 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
   own.entries.clear();
   const int error = directory.list(own.entries);
   tell_end(WalkHooks::Step::list, name);
-  std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
+  if (filter_ != nullptr)
+    filter_->filter(*task.node, directory, name, own.entries);
+  else
+    std::erase_if(own.entries, [](const Entry& e) { return !wanted(e); });
   std::sort(own.entries.begin(), own.entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return walk_.listed(task, own.entries, error, directory, next, more);
@@ -172,14 +187,23 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
 
 void Workers::check_entry(const Walk::Task& task, Own& own) {
   const std::string& name = own.names.name_of(*task.node);
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, name, own);
+    return;
+  }
   FileSource file;
   int error = task.error;
   if (error == 0)
     error = file.open_entry(*task.directory, task.node->name, name);
   if (error != 0) {
     Failure failure;
-    failure.kind = Failure::Kind::error;
-    failure.error = error;
+    if (error == FileSource::kNoLongerRegular) {
+      failure.kind = Failure::Kind::text;
+      failure.text = FileSource::kNoLongerRegularText;
+    } else {
+      failure.kind = Failure::Kind::error;
+      failure.error = error;
+    }
     finish(task, failure, own);
     return;
   }
@@ -189,6 +213,10 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
 void Workers::check(const Walk::Task& task, FileSource& file,
                     const std::string& name, Own& own,
                     const FileTarget& target) {
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, name, own);
+    return;
+  }
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
   Failure failure;
@@ -349,37 +377,57 @@ Failure Workers::diff(Node& node, FileSource& file, const std::string& name,
   return {};
 }
 
+// The name of a file that would be checked, on a line of its own.
+void Workers::list_name(const Walk::Task& task, const std::string& name,
+                        Own& own) {
+  ItemOutput out(walk_, *task.node, name, own.turn, own.chunks);
+  out.write_line(
+      name.size() + 1,
+      [](char* into, const void* context) {
+        const std::string& n = *static_cast<const std::string*>(context);
+        std::memcpy(into, n.data(), n.size());
+        into[n.size()] = '\n';
+        return into + n.size() + 1;
+      },
+      &name);
+  task.node->held.faulty = false;  // a name is no fault
+  finish(task, Failure(), own);
+}
+
+void Workers::wait_for_turn(const Walk::Task& task, Own& own) {
+  if (!walk_.at_head(*task.node))
+    walk_.wait_for_turn(*task.node, own.turn);
+}
+
+// In its turn, as any stream: its "-"s, and other names of the same pipe
+// or terminal, read it one after the other.
 void Workers::check_standard_input(const Walk::Task& task, Own& own) {
-  {
-    Locked held(input_lock_);
-    while (input_turn_ != task.node->input_turn)
-      input_changed_.wait(input_lock_);
+  if (filter_ != nullptr && filter_->lists_files()) {
+    list_name(task, "-", own);
+    return;
   }
+  wait_for_turn(task, own);
   Failure failure;
   if (input_closed_) {
     failure.kind = Failure::Kind::error;
     failure.error = FileSource::closed_input_error();
-  } else if (!input_ended_) {
+  } else if (!input_ended_.load(std::memory_order_relaxed)) {
     FileSource file;
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
+    // The next to read it holds the head after this one.
     if (mode_ == Mode::fix) {
       failure.kind = Failure::Kind::text;
       failure.text = kInputNotFixed;
     } else if (mode_ == Mode::diff) {
       failure = diff(*task.node, file, "-", out, own);
-      input_ended_ = true;
+      input_ended_.store(true, std::memory_order_relaxed);
     } else {
       bool ctrl_z = false;
       failure = check_file(file, own.reader, out, ctrl_z, report_, true);
-      input_ended_ = ctrl_z;
+      input_ended_.store(ctrl_z, std::memory_order_relaxed);
     }
     counted(*task.node, out);
-  }
-  {
-    Locked held(input_lock_);
-    ++input_turn_;
-    input_changed_.notify_all();
   }
   finish(task, failure, own);
 }

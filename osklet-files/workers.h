@@ -19,6 +19,7 @@
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
+#include "osklet-files/walk_filter.h"
 
 namespace osklet_files {
 
@@ -43,6 +44,11 @@ class Workers {
         input_closed_(input_closed),
         report_(report),
         hooks_(hooks) {}
+
+  // Which entries and PATHs the walk takes, by the ignore rules, and
+  // whether the names are listed rather than checked. Without it: every
+  // wanted entry and PATH, checked.
+  void use(const WalkFilter& filter) { filter_ = &filter; }
 
   // What the files' faults become; plain lines unless told.
   void set_line_style(LineStyle style) { style_ = style; }
@@ -90,6 +96,8 @@ class Workers {
   Failure diff(Node& node, FileSource& file, const std::string& name,
                ItemOutput& out, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
+  void list_name(const Walk::Task& task, const std::string& name, Own& own);
+  void wait_for_turn(const Walk::Task& task, Own& own);
   void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
   void tell_end(WalkHooks::Step step, std::string_view name) const;
@@ -99,6 +107,7 @@ class Workers {
   const bool input_closed_;
   const Report* const report_;
   const WalkHooks* const hooks_;
+  const WalkFilter* filter_ = nullptr;
   LineStyle style_ = LineStyle::plain;
   Mode mode_ = Mode::check;
   checker::FixSettings settings_;
@@ -111,12 +120,8 @@ class Workers {
   Mutex chunks_lock_;
   std::deque<ChunkCache> chunks_;
 
-  // Standard input may be named more than once: its "-"s read it one at a
-  // time, in their order. A Ctrl-Z ends it for the whole run.
-  Mutex input_lock_;
-  Condition input_changed_;
-  std::uint64_t input_turn_ = 0;
-  bool input_ended_ = false;
+  // A Ctrl-Z ends standard input for the whole run.
+  std::atomic<bool> input_ended_ = false;
 };
 
 }  // namespace osklet_files

@@ -2,8 +2,8 @@
 # The repository's .pre-commit-hooks.yaml, tried by the pre-commit
 # framework in another repository: `pre-commit try-repo HOOKS osklet`
 # fails on a file with faults, naming each as FILE:LINE:COL, passes on
-# clean files, leaves other files alone (a Makefile too), and checks the
-# staged text. Offline: the hook's language
+# clean files, leaves other files alone (a Makefile too), checks the
+# staged text, and leaves out what .oskletignore names. Offline: the hook's language
 # is "system", so nothing is downloaded.
 # usage: pre_commit_framework_test.sh PRE_COMMIT HOOKS_YAML FAULTY CLEAN TOOL_DIR...
 set -u
@@ -83,4 +83,11 @@ git -C "$project" add -A
 try 1
 grep -qxF -- "${faults%%$'\n'*}" "$work/out" ||
   fail "the staged faulty text was not refused"
+
+# What .oskletignore names is left out, though the framework names it.
+printf 'src dir/\n' > "$project/.oskletignore"
+git -C "$project" add -A
+try 0
+grep -q '^osklet layout check\.*Passed$' "$work/out" ||
+  fail "the file .oskletignore names was checked: $(cat "$work/out")"
 exit $status

@@ -3,11 +3,13 @@
 # staged text with faults is refused with each fault named FILE:LINE:COL,
 # a clean one is committed; the staged text counts, not the working copy;
 # names with spaces and quotes, a commit from a subfolder, other files
-# left alone, a hook that cannot run osklet refuses, and a faulty file
-# renamed is refused under its new name.
+# left alone, a hook that cannot run osklet refuses, a faulty file
+# renamed is refused under its new name, and what .oskletignore or a
+# .gitignore excludes is let through.
 # usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
+#          OSKLET_FILES_DIR
 set -u
-hook=$1 faulty=$2 clean=$3 osklet_dir=$4
+hook=$1 faulty=$2 clean=$3 osklet_dir=$4 files_dir=$5
 if ! command -v git > /dev/null; then
   echo "skipped: install git"
   exit 77
@@ -15,7 +17,7 @@ fi
 work=$(mktemp -d "$PWD/hook.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 # A git of its own: no user or system configuration.
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$PATH"
+export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$files_dir:$PATH"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
 export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
 repo=$work/repo
@@ -73,7 +75,8 @@ diff <(echo "$faults") "$work/out" ||
 # Without osklet the hook cannot check, and refuses.
 (cd "$repo" && PATH=/usr/bin:/bin git commit -q -m test) > "$work/out" 2>&1 &&
   fail "a commit went through without osklet"
-grep -qF "pre-commit: cannot check the staged text of $name" "$work/out" ||
+grep -qF "pre-commit: osklet-files cannot tell which staged files to check" \
+  "$work/out" ||
   fail "no word that the text could not be checked: $(cat "$work/out")"
 [ "$(commits)" -eq 1 ] || fail "a commit was made without a check"
 
@@ -85,4 +88,20 @@ commit . 1
 diff <(sed "s|^|src dir/renamed.e:|" "${faulty%.e}.expected") "$work/out" ||
   fail "the renamed file's refusal does not name its faults as shown"
 [ "$(commits)" -eq 2 ] || fail "the renamed faulty file was committed"
+
+# What .oskletignore names, and a file that a .gitignore excludes but was
+# added all the same, pass; the faulty file beside them is still refused.
+mkdir "$repo/gen" || exit 1
+cp "$faulty" "$repo/gen/table.e"
+cp "$faulty" "$repo/generated.e"
+printf 'gen/\n' > "$repo/.oskletignore"
+printf 'generated.e\n' > "$repo/.gitignore"
+git -C "$repo" add -f gen/table.e generated.e .oskletignore .gitignore
+commit . 1
+diff <(sed "s|^|src dir/renamed.e:|" "${faulty%.e}.expected") "$work/out" ||
+  fail "the refusal beside the ignored files does not name just its faults"
+git -C "$repo" mv "src dir/renamed.e" "gen/renamed.e" || exit 1
+commit . 0
+[ -s "$work/out" ] && fail "the ignored files were refused: $(cat "$work/out")"
+[ "$(commits)" -eq 3 ] || fail "the ignored files were not committed"
 exit $status

@@ -376,4 +376,28 @@ LF, mixed or CR LF line ends alike."
                       (osklet-test--run #'osklet-project))
                      (osklet-test--landings "sub folder/mixed.e"))))))
 
+;; Checked by the default of `project-find-functions': the work tree of a
+;; real git repository, found as a user's is.
+(ert-deftest osklet-files-project-skips-what-git-ignores ()
+  "M-x osklet-project in a git work tree leaves out what its .gitignore
+and .oskletignore name, by osklet-files' own walk."
+  (osklet-test--in-scratch
+    (let ((process-environment
+           (append (list (concat "HOME=" osklet-test--folder)
+                         (concat "XDG_CONFIG_HOME=" osklet-test--folder)
+                         "GIT_CONFIG_NOSYSTEM=1")
+                   process-environment)))
+      (should (eq 0 (call-process "git" nil nil nil "init" "-q")))
+      (osklet-test--copy "build/old.e")
+      (osklet-test--copy "src/gen/table.e")
+      (osklet-test--copy "src/kept.e")
+      (write-region "build/\n" nil ".gitignore" nil 'quiet)
+      (write-region "gen/\n" nil "src/.oskletignore" nil 'quiet)
+      (let* ((default-directory (expand-file-name "src/" osklet-test--folder))
+             (places (osklet-test--visit-all
+                      (osklet-test--run #'osklet-project))))
+        (should (equal (project-root (project-current))
+                       osklet-test--folder))
+        (should (equal places (osklet-test--landings "src/kept.e")))))))
+
 ;;; osklet_test.el ends here

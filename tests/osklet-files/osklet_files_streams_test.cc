@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/osklet-files/tool_runs.h"
@@ -49,6 +51,18 @@ long status_field(pid_t pid, const std::string& field) {
     if (line.rfind(field + ":", 0) == 0)
       return std::stol(line.substr(field.size() + 1));
   return -1;
+}
+
+// Whether the process has `path` open.
+bool holds_open(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    std::error_code unread;
+    if (std::filesystem::read_symlink(fd.path(), unread) == path)
+      return true;
+  }
+  return false;
 }
 
 // With standard input closed, no file it opens takes descriptor 0: a "-"
@@ -125,6 +139,56 @@ TEST(OskletFilesStreams, StandardInputNamedTwiceIsReadOnce) {
     EXPECT_EQ(r.status, 1);
   }
   unlink(in.c_str());
+}
+
+// Another name of standard input's pipe, or a FIFO named twice, reads it
+// in its turn, after the first name: the output is the same at every -j.
+// Read at once by two workers, the lines would be split between the names.
+TEST(OskletFilesStreams, TwoNamesOfOnePipeReadItOneAfterTheOther) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i)
+    text += "\tx  y" + std::to_string(i) + "\tz\n";
+  tool_runs::OskletOutputs osklet;
+  for (const char* jobs : {"1", "2", "8"}) {
+    const Result r = run_files({"-j", jobs, "-", "/dev/stdin"}, text);
+    EXPECT_TRUE(r.out == osklet.of(text, "-")) << "-j " << jobs;
+    EXPECT_EQ(r.status, 1);
+  }
+
+  // The writer writes the first text, waits until the run holds the FIFO
+  // no longer, then writes the second for whoever opens it next.
+  Tree tree;
+  tree.fifo("fifo");
+  const std::string fifo = tree.at("fifo");
+  const std::string second = "a\tb\n";
+  const std::string expected = osklet.of(text, fifo) + osklet.of(second, fifo);
+  for (const char* jobs : {"1", "2", "8"}) {
+    Child child(Options({"osklet-files", "-j", jobs, fifo, fifo},
+                        OSKLET_FILES_PATH));
+    const pid_t pid = child.pid();
+    std::thread writer([&] {
+      int fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(write(fd, text.data(), text.size()),
+                static_cast<ssize_t>(text.size()));
+      close(fd);
+      subprocess::poll_until([&] { return !holds_open(pid, fifo); },
+                             "the first name's end", std::chrono::seconds(60));
+      fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(write(fd, second.data(), second.size()),
+                static_cast<ssize_t>(second.size()));
+      close(fd);
+    });
+    const Result r = tool_runs::finish_within(child, 120);
+    // A run that read both names at once has ended without a reader for
+    // the second text: one is given here.
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(release);
+    EXPECT_TRUE(r.out == expected) << "-j " << jobs;
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 // A Ctrl-Z ends standard input for the whole run: a later "-" finds it

@@ -462,8 +462,11 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
                         "[--color=WHEN] [-q]\n"
                         "                    [--fix | --diff] "
                         "[--tab-width=N]\n"
-                        "                    [--files0-from=FILE] [--] "
-                        "[PATH...]\n",
+                        "                    [--files0-from=FILE] "
+                        "[--exclude=PATTERN]...\n"
+                        "                    [--no-ignore] [--force-exclude] "
+                        "[--list-files]\n"
+                        "                    [--] [PATH...]\n",
                         0),
             0u);
   EXPECT_EQ(r.err, "");
