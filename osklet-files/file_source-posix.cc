@@ -21,9 +21,13 @@ constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 
 }  // namespace
 
-FileSource::~FileSource() {
+FileSource::~FileSource() { close(); }
+
+void FileSource::close() {
   if (owned_)
     ::close(fd_);
+  owned_ = false;
+  fd_ = -1;
 }
 
 int FileSource::open_path(const std::string& path, bool fifo_in_turn) {

@@ -39,9 +39,13 @@ HANDLE open_file(const std::wstring& wide, DWORD flags) {
 
 }  // namespace
 
-FileSource::~FileSource() {
+FileSource::~FileSource() { close(); }
+
+void FileSource::close() {
   if (owned_)
     CloseHandle(handle_);
+  owned_ = false;
+  handle_ = nullptr;
 }
 
 int FileSource::open_path(const std::string& path, bool) {

@@ -65,6 +65,9 @@ class FileSource {
 
   // What the file opened is: 0, or the platform's error code.
   int facts(FileFacts& facts) const;
+  // Closes what it opened, once read: Windows (Wine, at least) will not
+  // rename a file over one that is open.
+  void close();
 
   // Gives up what it opened, to a Directory.
 #if defined(_WIN32)

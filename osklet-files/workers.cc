@@ -302,7 +302,9 @@ Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
     return check_file(again, own.reader, out, ctrl_z, report_, false);
   }
   Failure written;
-  if (const int error = read_whole(file.source(), own.text); error != 0) {
+  const int error = read_whole(file.source(), own.text);
+  file.close();
+  if (error != 0) {
     claims_.done(key);
     return read_failure(error);
   }
