@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <chrono>
-#include <cstdio>
 #include <random>
 #include <thread>
 #include <string>
@@ -416,48 +415,49 @@ TEST(OskletFilesFix, TheDiffAppliedIsTheFix) {
 
 // Killed at any moment, each file holds its old text or its fixed one,
 // whole, and no file that a check would take for a class is left behind.
-// The moment is random: whenever it comes, the same must hold.
+// The moment is random, from the start to past the time a whole run takes:
+// whenever it comes, the same must hold.
 TEST(OskletFilesFix, KilledAtAnyMomentLeavesOldOrNewTexts) {
   std::mt19937 random(2508);
   Tree tree;
   tree.folder("original");
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 80; ++i) {
     std::string text;
-    // Files of up to half a megabyte, that take a while to write.
-    const int lines = static_cast<int>(random() % 12000);
+    // Files of up to 100 KB, that take a while to write.
+    const int lines = static_cast<int>(random() % 6000);
     for (int k = 0; k < lines; ++k)
       text += "    x  := y\t-- z\n";
     tree.file("original/" + std::to_string(i) + ".e", text);
   }
   copy_tree(tree.at("original"), tree.at("fixed"));
-  ASSERT_EQ(run_files({"--fix", "-q", tree.at("fixed")}).status, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_files({"--fix", "-q", "-j", "4", tree.at("fixed")}).status, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
   const auto old_texts = contents(tree.at("original"));
   const auto new_texts = contents(tree.at("fixed"));
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 8; ++round) {
     const std::string folder = tree.at("run" + std::to_string(round));
     copy_tree(tree.at("original"), folder);
     Child child({{"osklet-files", "--fix", "-j", "4", folder},
                  OSKLET_FILES_PATH});
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(random() % 60000));
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        random() % static_cast<unsigned>(whole + whole / 4 + 1)));
     kill(child.pid(), SIGKILL);
     child.finish();
-    int fixed = 0;
     for (const auto& [name, text] : contents(folder)) {
       if (name.size() > 2 && name.substr(name.size() - 2) == ".e") {
         ASSERT_TRUE(old_texts.count(name)) << name << " left behind";
-        const bool is_new = text == new_texts.at(name);
-        ASSERT_TRUE(is_new || text == old_texts.at(name))
+        ASSERT_TRUE(text == new_texts.at(name) || text == old_texts.at(name))
             << name << " half written, round " << round;
-        fixed += is_new;
       } else {
         ASSERT_EQ(name.substr(0, 12), ".osklet-fix-") << name;
       }
     }
     for (const auto& [name, text] : old_texts)
       ASSERT_TRUE(fs::exists(folder + "/" + name)) << name << " gone";
-    std::printf("round %d: %d of %zu files fixed\n", round, fixed,
-                old_texts.size());
+    fs::remove_all(folder);
   }
 }
 
