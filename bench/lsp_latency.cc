@@ -7,6 +7,9 @@
 //       400), each followed by one run of osklet on the edited text
 //   lsp_latency memory SERVER [MIB]
 //       a document of MIB MiB (default 50) with the same density of faults
+//   lsp_latency format SERVER [REQUESTS]
+//       the 10,000-line document formatted REQUESTS times (default 400),
+//       each after a one-character edit and its publish
 //
 // Not a test: it prints figures, and fails only when the server's answer
 // is wrong (a publish of another version, or the wrong number of faults).
@@ -271,6 +274,47 @@ int latency(const char* server_path, const char* osklet, int edits) {
   return 0;
 }
 
+// From a formatting request to its answer, each after an edit and its
+// publish, so that the request is timed alone.
+int format(const char* server_path, int requests) {
+  std::size_t faults = 0;
+  const std::string text = document(10000, &faults);
+  const std::string uri = "file:///tmp/lsp_format.e";
+  Server server(server_path);
+  server.initialize();
+  server.open(uri, text);
+  if (server.publication()["diagnostics"].size() != faults)
+    die("the first publish has the wrong number of faults");
+
+  std::vector<double> times;
+  for (int i = 0; i < requests; ++i) {
+    const int version = i + 2;
+    server.send(server.edit(uri, version, 5000 + (i / 2) % 200, 3, i % 2 == 0));
+    if (server.publication()["version"] != version)
+      die("a publish of another version");
+    const Clock::time_point sent = Clock::now();
+    server.send({{"jsonrpc", "2.0"},
+                 {"id", version},
+                 {"method", "textDocument/formatting"},
+                 {"params",
+                  {{"textDocument", {{"uri", uri}}},
+                   {"options", {{"tabSize", 4}, {"insertSpaces", false}}}}}});
+    Clock::time_point got;
+    const json answer = json::parse(server.receive(&got));
+    times.push_back(milliseconds(got - sent));
+    // Each fault is a run of its own.
+    if (answer["id"] != version || answer["result"].size() != faults)
+      die("an answer to another request, or the wrong number of edits");
+  }
+  std::printf("document: 10000 lines, %zu bytes, %zu faults; %d requests\n",
+              text.size(), faults, requests);
+  std::printf("%-28s %8s %8s %8s\n", "", "p50 ms", "p95 ms", "max ms");
+  std::printf("%-28s %8.3f %8.3f %8.3f\n", "osklet-lsp formatting",
+              percentile(times, 0.5), percentile(times, 0.95),
+              percentile(times, 1.0));
+  return 0;
+}
+
 // VmHWM and VmRSS of the process, in KiB.
 std::pair<long, long> memory_of(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -332,8 +376,11 @@ int main(int argc, char** argv) {
     return latency(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 400);
   if (mode == "memory" && (argc == 3 || argc == 4))
     return memory(argv[2], argc == 4 ? std::atol(argv[3]) : 50);
+  if (mode == "format" && (argc == 3 || argc == 4))
+    return format(argv[2], argc == 4 ? std::atoi(argv[3]) : 400);
   std::fprintf(stderr,
                "usage: lsp_latency latency SERVER OSKLET [EDITS]\n"
-               "       lsp_latency memory SERVER [MIB]\n");
+               "       lsp_latency memory SERVER [MIB]\n"
+               "       lsp_latency format SERVER [REQUESTS]\n");
   return 2;
 }

@@ -254,15 +254,30 @@ struct SpacesLine {
 
 }  // namespace line_detail
 
+// A run of double spaces is one line's: it is dropped or counted at once,
+// not for every column (a line of spaces has thousands).
 inline void DiagnosticOutput::Lines::put_spaces(std::int32_t column,
                                                 std::int32_t count) {
+  if (dropped(count))
+    return;
   for (const std::int32_t end = column + count; column != end; ++column)
-    put(column, false);
+    emit(column, false);
 }
 
 inline void DiagnosticOutput::Lines::put(std::int32_t column, bool tab) {
+  if (!dropped(1))
+    emit(column, tab);
+}
+
+inline bool DiagnosticOutput::Lines::dropped(std::int32_t count) {
+  if (out_.filter_ != nullptr && out_.filter_->off(out_.head().line_number))
+    return true;
+  out_.fault_count_ += static_cast<std::uint64_t>(count);
+  return false;
+}
+
+inline void DiagnosticOutput::Lines::emit(std::int32_t column, bool tab) {
   const line_detail::Head& head = out_.head();
-  ++out_.fault_count_;
   if (out_.takes_faults_) {
     out_.take_fault({head.line_number, column, tab});
     return;

@@ -12,6 +12,16 @@
 
 namespace checker {
 
+// The lines whose faults an output drops: those that switches in the
+// source turn off.
+class LineFilter {
+ public:
+  virtual bool off(std::int64_t line_number) const = 0;
+
+ protected:
+  ~LineFilter() = default;
+};
+
 class DiagnosticOutput {
  public:
   // Makes a piece of text at `into`, which has room for the size asked for,
@@ -29,6 +39,10 @@ class DiagnosticOutput {
   };
 
   std::string_view name() const { return name_; }
+
+  // From now on the faults of the lines `filter` tells are off are
+  // dropped, neither written nor counted; nullptr: none is.
+  void set_filter(const LineFilter* filter) { filter_ = filter; }
 
   // The faults reported through it so far, by the rules or by a caller
   // that reports faults of its own lines some other way (a report).
@@ -71,6 +85,11 @@ class DiagnosticOutput {
     void flush() {}
 
    private:
+    // Whether the faults of the head's line are dropped; else they are
+    // counted, `count` of them.
+    bool dropped(std::int32_t count);
+    void emit(std::int32_t column, bool tab);
+
     DiagnosticOutput& out_;
   };
 
@@ -98,6 +117,7 @@ class DiagnosticOutput {
   std::string_view name_;
   Head head_;
   std::uint64_t fault_count_ = 0;
+  const LineFilter* filter_ = nullptr;
   const bool takes_faults_ = false;
 };
 

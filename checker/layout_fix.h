@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "checker/diagnostic_output.h"
+#include "checker/line_range.h"
 #include "checker/literal_lexer.h"
 
 namespace checker {
@@ -100,12 +101,6 @@ class LineFixer {
   FixSettings settings_;
   LiteralLexer lexer_;
   LineFix fix_;
-};
-
-// Lines first .. last, numbered from 1.
-struct LineRange {
-  std::int64_t first;
-  std::int64_t last;
 };
 
 // A run rewritten, in a whole text.

@@ -217,33 +217,13 @@ TEST(LayoutFix, LeavesTheLinesAskedForUntouched) {
   EXPECT_TRUE(fix.left.empty());
 }
 
-// Random texts over the bytes that mean something to the rules, the lexer
-// and the line ends.
-std::string random_text(std::mt19937& random) {
-  static const char* const pieces[] = {
-      " ",  "  ", "\t", "\t\t", "-",   "--", "\"", "'", "%",  "/",
-      "[",  "]",  "{",  "}",    "x",   "ab", "\n", "\n", "\r\n", "\r",
-      "é",  "\xE2\x87\xA5", "\xF0\x9D\x84\x9E", "\xFF", "\x80", "\"[\n",
-      "]\"", "%\n%", "'%''", "    ", "\t  \t"};
-  std::string text;
-  if (random() % 8 == 0)
-    text = "\xEF\xBB\xBF";
-  const int count = static_cast<int>(random() % 120);
-  for (int i = 0; i < count; ++i) {
-    if (random() % 150 == 0)
-      text += '\x1A';
-    text += pieces[random() % std::size(pieces)];
-  }
-  return text;
-}
-
 // The fix on random texts, for every tab width, against what it promises;
 // the checker that finds the faults left is the plain reference, the lexer
 // that finds the literals the plain one of the tests.
 TEST(LayoutFix, KeepsItsPromisesOnRandomTexts) {
   std::mt19937 random(25);
   for (int round = 0; round < 4000; ++round) {
-    const std::string text = random_text(random);
+    const std::string text = fix_properties::random_text(random);
     const int tab_width = round % 3 == 0 ? 4 : 1 + round % 16;
     ASSERT_EQ(fix_properties::broken_promise(text, tab_width), "")
         << "text " << shown(text) << "\nat a tab width of " << tab_width;
@@ -255,7 +235,7 @@ TEST(LayoutFix, KeepsItsPromisesOnRandomTexts) {
 TEST(LayoutFix, LineByLineAsTheWholeText) {
   std::mt19937 random(26);
   for (int round = 0; round < 2000; ++round) {
-    const std::string text = random_text(random);
+    const std::string text = fix_properties::random_text(random);
     const checker::TextFix whole = checker::fix_text(text, {8});
     const std::string_view part(text.data(), whole.fixed_part);
     checker::LineFixer fixer({8});

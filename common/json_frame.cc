@@ -1,9 +1,42 @@
 #include "common/json_frame.h"
 
+#include "common/wtf8.h"
+
 namespace frame {
 
+namespace {
+
+// `value` with U+FFFD for each byte of its strings and keys that is not
+// part of a UTF-8 character. The library's own replacement gives one for
+// a whole sequence cut short, so that "\xE2\x82" and "\xFF" would look the
+// same.
+Json replaced(const Json& value) {
+  if (value.is_string())
+    return unicode::replace_non_utf8(value.get_ref<const std::string&>());
+  if (value.is_array()) {
+    Json array = Json::array();
+    for (const Json& element : value)
+      array.push_back(replaced(element));
+    return array;
+  }
+  if (value.is_object()) {
+    Json object = Json::object();
+    for (const auto& [key, member] : value.items())
+      object[unicode::replace_non_utf8(key)] = replaced(member);
+    return object;
+  }
+  return value;
+}
+
+}  // namespace
+
 void append_json(std::string& into, const Json& value) {
-  into += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Text that is not UTF-8 is rare: it costs a copy only when it is there.
+  try {
+    into += value.dump(-1, ' ', false, Json::error_handler_t::strict);
+  } catch (const Json::type_error&) {
+    into += replaced(value).dump(-1, ' ', false, Json::error_handler_t::strict);
+  }
 }
 
 void Pattern::fill(std::string& into,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ void expect_forms(const std::string& current, const std::vector<Case>& cases) {
     EXPECT_TRUE(paths::long_form(c.path, folders, form)) << c.path;
     EXPECT_EQ(form, c.form) << "path: " << c.path << ", from " << current;
   }
-  // A drive's own folder is asked for only where the path needs it.
+  // A drive's own folder is asked for only where the path needs it: never
+  // for the current folder's drive, in whatever case either is written.
   for (char letter : asked)
-    EXPECT_NE(current.substr(0, 1), std::string(1, letter));
+    EXPECT_NE(std::toupper(static_cast<unsigned char>(current[0])), letter)
+        << "from " << current;
 }
 
 TEST(LongForm, RelativePathsStartInTheCurrentFolder) {
@@ -78,6 +81,19 @@ TEST(LongForm, ADriveWithoutASeparatorIsItsCurrentFolder) {
                    {"d:a.e", "\\\\?\\D:\\work\\a.e"},
                    {"D:..\\a.e", "\\\\?\\D:\\a.e"},
                    {"E:a", "\\\\?\\E:\\a"},
+               });
+}
+
+// A current folder may come with its drive in lower case (as a parent
+// process set it): its drive is the same drive in either case.
+TEST(LongForm, TheCurrentFoldersDriveInEitherCase) {
+  expect_forms("c:\\src\\proj",
+               {
+                   {"C:", "\\\\?\\C:\\src\\proj"},
+                   {"c:a.e", "\\\\?\\C:\\src\\proj\\a.e"},
+                   {"C:..\\b", "\\\\?\\C:\\src\\b"},
+                   {"a.e", "\\\\?\\C:\\src\\proj\\a.e"},
+                   {"D:a", "\\\\?\\D:\\work\\a"},
                });
 }
 

@@ -147,8 +147,12 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
-std::string escape_non_utf8(std::string_view bytes) {
-  static const char digits[] = "0123456789ABCDEF";
+namespace {
+
+// `bytes` with each byte that is not part of a UTF-8 character as `put`
+// writes it, everything else as it is.
+template <class Put>
+std::string replace_faults(std::string_view bytes, Put put) {
   std::string out;
   while (!bytes.empty()) {
     const Decoded d = decode_one(bytes, false);
@@ -158,15 +162,28 @@ std::string escape_non_utf8(std::string_view bytes) {
       continue;
     }
     // A character cut short by the end is as wrong as any other.
-    for (std::size_t i = 0; i < d.size; ++i) {
-      const unsigned char b = static_cast<unsigned char>(bytes[i]);
-      out += "\\x";
-      out += digits[b >> 4];
-      out += digits[b & 15];
-    }
+    for (std::size_t i = 0; i < d.size; ++i)
+      put(static_cast<unsigned char>(bytes[i]), out);
     bytes.remove_prefix(d.size);
   }
   return out;
+}
+
+}  // namespace
+
+std::string escape_non_utf8(std::string_view bytes) {
+  return replace_faults(bytes, [](unsigned char b, std::string& out) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  });
+}
+
+std::string replace_non_utf8(std::string_view bytes) {
+  return replace_faults(bytes, [](unsigned char, std::string& out) {
+    out += "\xEF\xBF\xBD";
+  });
 }
 
 template <class Unit>

@@ -34,6 +34,10 @@ bool is_utf8(std::string_view bytes);
 // as \xHH, everything else as it is.
 std::string escape_non_utf8(std::string_view bytes);
 
+// The same with U+FFFD for each such byte, for text that must be Unicode
+// (a JSON string): one for each byte keeps names of different bytes apart.
+std::string replace_non_utf8(std::string_view bytes);
+
 // Turns WTF-8 that arrives in pieces into UTF-16, for a console that takes
 // UTF-16: a character cut between two pieces is held back for the next.
 // A byte that cannot begin or continue a character becomes U+FFFD.

@@ -113,8 +113,14 @@ TEST(Utf8, EscapesOnlyTheBytesThatAreNotUtf8) {
       {"\xED\xA0\x80.e", "\\xED\\xA0\\x80.e"},
       {"\xC0\x80", "\\xC0\\x80"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(unicode::escape_non_utf8(c.bytes), c.escaped) << c.bytes;
+    // One U+FFFD for each byte escaped.
+    std::string replaced = c.escaped;
+    for (std::size_t at; (at = replaced.find("\\x")) != std::string::npos;)
+      replaced.replace(at, 4, "\xEF\xBF\xBD");
+    EXPECT_EQ(unicode::replace_non_utf8(c.bytes), replaced) << c.bytes;
+  }
 }
 
 // Whatever the cut between two pieces, and also a byte at a time, the

@@ -24,7 +24,10 @@
 ;;   walk takes: not what git ignores or .oskletignore names).
 ;; - For eglot, osklet-lsp is the server of Eiffel buffers: M-x eglot in
 ;;   one gives the language server's diagnostics instead of the Flymake
-;;   backend above (eglot puts its own backend in its place).
+;;   backend above (eglot puts its own backend in its place), and
+;;   `eglot-format-buffer' and `eglot-code-actions' fix the layout, at a
+;;   tab width of `osklet-tab-width'; `osklet-format-on-save-mode' fixes
+;;   it before each save.
 
 ;;; Code:
 
@@ -47,6 +50,13 @@
 (defcustom osklet-lsp-program "osklet-lsp"
   "The osklet-lsp program, the language server that eglot starts."
   :type 'string)
+
+(defcustom osklet-tab-width 4
+  "The tab width of the layout fix, from 1 to 16.
+osklet-lsp's formatting and code actions put a tab at each multiple of
+it, whatever `tab-width' is; eglot hands it to the server as it starts
+it."
+  :type 'integer)
 
 ;;;; Byte columns
 
@@ -189,7 +199,10 @@ osklet's byte column means."
 a hash table from the expanded name to (BYTES STARTS . CODING).")
 
 (defun osklet--file-bytes (file)
-  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil."
+  "(BYTES STARTS . CODING) of FILE as it is on disk, or nil.
+CODING is the one Emacs visits FILE with: after a UTF-8 byte-order mark,
+`utf-8-with-signature', which drops the mark that osklet-files counts in
+the columns of line 1."
   (unless osklet--files
     (setq osklet--files (make-hash-table :test #'equal)))
   (or (gethash file osklet--files)
@@ -199,10 +212,18 @@ a hash table from the expanded name to (BYTES STARTS . CODING).")
                       (set-buffer-multibyte nil)
                       (insert-file-contents-literally file)
                       (let ((bytes (buffer-string)))
+                        (goto-char (point-min))
                         (cons bytes
                               (cons (osklet--line-starts bytes)
                                     (osklet--text-coding
-                                     (car (detect-coding-string bytes))))))))
+                                     ;; Its searches would change the
+                                     ;; match that compilation mode
+                                     ;; reads on from.
+                                     (or (save-match-data
+                                           (set-auto-coding file
+                                                            (buffer-size)))
+                                         (car (detect-coding-string
+                                               bytes)))))))))
                osklet--files)))
 
 (defun osklet--compilation-column ()
@@ -299,9 +320,29 @@ One installed later, once loadable as `eiffel-mode', is used from then on."
 
 ;;;; eglot
 
+(declare-function eglot-managed-p "eglot")
+(declare-function eglot-format-buffer "eglot")
+
+(defun osklet--format-before-save ()
+  "Fix the layout of the buffer through osklet-lsp, if eglot manages it."
+  (when (and (fboundp 'eglot-managed-p) (eglot-managed-p))
+    (eglot-format-buffer)))
+
+;;;###autoload
+(define-minor-mode osklet-format-on-save-mode
+  "Fix the layout of the buffer before each save.
+Under eglot, osklet-lsp fixes it as `eglot-format-buffer' does, at a tab
+width of `osklet-tab-width'."
+  :lighter nil
+  (if osklet-format-on-save-mode
+      (add-hook 'before-save-hook #'osklet--format-before-save nil t)
+    (remove-hook 'before-save-hook #'osklet--format-before-save t)))
+
 (defun osklet--lsp-contact (&optional _interactive)
-  "How eglot starts osklet-lsp: `osklet-lsp-program' as it is now."
-  (list osklet-lsp-program "--stdio"))
+  "How eglot starts osklet-lsp: `osklet-lsp-program' and
+`osklet-tab-width' as they are now."
+  (list osklet-lsp-program "--stdio"
+        :initializationOptions (list :tabWidth osklet-tab-width)))
 
 (defvar eglot-server-programs)
 (with-eval-after-load 'eglot

@@ -74,10 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   state.line_number = number;
   checker::FaultList faults;
   checker::check_line(state, line, faults);
+  // The report takes the faults from the rules as they come, and writes
+  // its entries in pieces.
   Kept kept;
-  osklet_files::FileReport file(*reports[which], name, name == "-");
-  if (!faults.faults().empty())
-    file.line(number, line, faults.faults(), kept);
+  osklet_files::FileReport file(*reports[which], name, name == "-", 0, kept);
+  state = checker::CheckerState();
+  state.line_number = number;
+  file.start_line(number, line);
+  checker::check_line(state, line, file);
+  file.end_line();
 
   // The entries, each on a line of its own; in an array, ",\n" leads each.
   std::vector<nlohmann::json> entries;

@@ -11,6 +11,7 @@
 
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
+#include "checker/source_switches.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/held_output.h"
 #include "osklet-files/report.h"
@@ -48,18 +49,24 @@ inline constexpr std::string_view kUtf16Text =
     "UTF-16 text, which is not checked (save it as UTF-8)";
 
 // Checks `file` from its first line to its end, writing its diagnostic
-// lines to `out`, or with `report` the report's entries; how the check
-// ended. `ctrl_z` tells whether a Ctrl-Z ended the input. A text that
-// begins with a UTF-16 byte-order mark is not checked but told as
-// kUtf16Text.
+// lines to `out`, or with `report` the report's entries (the file is one
+// of PATH `path`, by its node's id); how the check ended. `ctrl_z` tells
+// whether a Ctrl-Z ended the input. A text that begins with a UTF-16
+// byte-order mark is not checked but told as kUtf16Text. With `switches`,
+// the switches in its comments turn lines off (source_switches.h): their
+// faults are neither written nor counted, and a report that lists them
+// marks them.
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report = nullptr,
-                   bool standard_input = false);
+                   bool standard_input = false, std::uint64_t path = 0,
+                   bool switches = false);
 
-// Checks `text`, a file's bytes in memory, as check_file checks a file.
+// Checks `text`, a file's bytes in memory, as check_file checks a file,
+// the lines `switches` tells are off switched off (none for nullptr).
 Failure check_text(std::string_view text, Reader& reader,
                    checker::DiagnosticOutput& out,
-                   const Report* report = nullptr);
+                   const Report* report = nullptr, std::uint64_t path = 0,
+                   const checker::SwitchedLines* switches = nullptr);
 
 }  // namespace osklet_files

@@ -41,6 +41,7 @@ int FileSource::open_path(const std::string& path, bool fifo_in_turn) {
           : S_ISCHR(st.st_mode)                         ? Kind::character
           : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? Kind::stream
                                                         : Kind::other;
+  regular_ = S_ISREG(st.st_mode);
   if (fifo_in_turn && S_ISFIFO(st.st_mode))
     return 0;
   return open_in_turn(path);
@@ -80,6 +81,7 @@ int FileSource::open_entry(const Directory& directory, const std::string& name,
     return errno;
   if (!S_ISREG(st.st_mode))
     return kNoLongerRegular;
+  regular_ = true;
   return 0;
 }
 
@@ -100,6 +102,13 @@ int FileSource::release() {
 
 int FileSource::closed_input_error() { return EBADF; }
 
+int FileSource::missing_error() { return ENOENT; }
+
+bool FileSource::names_nothing(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 int FileSource::facts(FileFacts& facts) const {
   struct stat st;
   if (fstat(fd_, &st) != 0)
@@ -115,5 +124,17 @@ int FileSource::facts(FileFacts& facts) const {
 }
 
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }
+
+frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,
+                                      std::size_t capacity) {
+  for (;;) {
+    const ssize_t n =
+        ::pread(fd_, into, capacity, static_cast<off_t>(offset));
+    if (n >= 0)
+      return {static_cast<std::size_t>(n), 0};
+    if (errno != EINTR)
+      return {0, errno};
+  }
+}
 
 }  // namespace osklet_files

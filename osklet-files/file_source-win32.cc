@@ -74,6 +74,7 @@ int FileSource::open_path(const std::string& path, bool) {
     kind_ = Kind::character;
   else if (type == FILE_TYPE_PIPE)
     kind_ = Kind::stream;
+  regular_ = type == FILE_TYPE_DISK;
   return 0;
 }
 
@@ -92,6 +93,7 @@ int FileSource::open_entry(const Directory&, const std::string&,
   if (handle_ == INVALID_HANDLE_VALUE)
     return static_cast<int>(GetLastError());
   owned_ = true;
+  regular_ = true;
   return 0;
 }
 
@@ -104,7 +106,44 @@ void FileSource::use_standard_input() {
 
 int FileSource::closed_input_error() { return ERROR_INVALID_HANDLE; }
 
+int FileSource::missing_error() { return ERROR_PATH_NOT_FOUND; }
+
+bool FileSource::names_nothing(const std::string& path) {
+  std::wstring wide;
+  if (paths::wide_long_form(path, wide) != 0)
+    return false;
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  // A line end cannot be part of a Windows name at all.
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
+}
+
 checker::ByteSource FileSource::source() { return {read_handle, &handle_}; }
+
+frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,
+                                      std::size_t capacity) {
+  // A read at an offset moves a synchronous handle's position: it goes
+  // back where it was.
+  LARGE_INTEGER here{};
+  LARGE_INTEGER none{};
+  if (!SetFilePointerEx(handle_, none, &here, FILE_CURRENT))
+    return {0, static_cast<int>(GetLastError())};
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD want =
+      static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  DWORD got = 0;
+  frame::ReadResult r{0, 0};
+  if (ReadFile(handle_, into, want, &got, &at))
+    r.size = got;
+  else if (GetLastError() != ERROR_HANDLE_EOF)
+    r.error = static_cast<int>(GetLastError());
+  SetFilePointerEx(handle_, here, nullptr, FILE_BEGIN);
+  return r;
+}
 
 int FileSource::facts(FileFacts& facts) const {
   BY_HANDLE_FILE_INFORMATION information;

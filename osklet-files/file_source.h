@@ -3,6 +3,7 @@
 // file_source-win32.cc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,13 @@ class FileSource {
   }
 
   checker::ByteSource source();
+  // A regular file that this opened, which read_at can read again from its
+  // start.
+  bool can_read_at() const { return regular_ && owned_; }
+  // Reads up to `capacity` bytes from `offset` on, leaving where source()
+  // reads next as it was.
+  frame::ReadResult read_at(std::uint64_t offset, char* into,
+                            std::size_t capacity);
 
   // What the file opened is: 0, or the platform's error code.
   int facts(FileFacts& facts) const;
@@ -79,6 +87,12 @@ class FileSource {
   // The error a check of standard input reports when the process was
   // started with it closed.
   static int closed_input_error();
+  // The platform's error for a name that names no file: an empty PATH (as
+  // from a variable left unset in a script), a list's name told before it
+  // is opened.
+  static int missing_error();
+  // Whether `path` names no file or folder at all, a link followed.
+  static bool names_nothing(const std::string& path);
 
  private:
   enum class Kind { other, directory, character, stream };
@@ -89,6 +103,7 @@ class FileSource {
   int fd_ = -1;
 #endif
   bool owned_ = false;
+  bool regular_ = false;
 };
 
 }  // namespace osklet_files

@@ -24,8 +24,12 @@ std::uint64_t hash_number(std::uint64_t hash, std::int64_t value) {
 
 }  // namespace
 
-Fingerprints::Fingerprints(std::string_view name)
-    : name_hash_(fnv1a(fnv1a(kFnvBasis, name), kNul)) {}
+Fingerprints::Fingerprints(std::string_view name, std::uint64_t repeat)
+    : name_hash_(fnv1a(fnv1a(kFnvBasis, name), kNul)) {
+  if (repeat > 0)
+    name_hash_ = fnv1a(
+        hash_number(name_hash_, static_cast<std::int64_t>(repeat)), kNul);
+}
 
 void Fingerprints::start_line(std::string_view text) {
   line_hash_ = fnv1a(fnv1a(name_hash_, text), kNul);

@@ -3,7 +3,8 @@
 // the line's text, the fault's column in it and the line's count among the
 // earlier lines of the file with the same text. So two identical faulty
 // lines differ, and a fault keeps its fingerprint while lines elsewhere
-// come and go.
+// come and go. A file reported again under the same name (a PATH named
+// twice) has its repeat in the hash too (repeated_names.h).
 #pragma once
 
 #include <cstdint>
@@ -19,14 +20,16 @@ std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes);
 
 class Fingerprints {
  public:
-  explicit Fingerprints(std::string_view name);
+  // `repeat`: how many times the name was reported before in the run.
+  explicit Fingerprints(std::string_view name, std::uint64_t repeat = 0);
 
   // Starts a line with faults, whose text is `text`. Lines with the same
   // text have the same faults: counting the lines counts each fault.
   void start_line(std::string_view text);
   // The fingerprint of the fault at byte column `column` of that line:
   // the hash of name, NUL, text, NUL, rule, NUL, column, NUL and count,
-  // the numbers in decimal.
+  // the numbers in decimal; with a repeat, name, NUL, repeat, NUL, text
+  // and on.
   std::uint64_t of(std::int32_t column, bool tab) const;
 
  private:

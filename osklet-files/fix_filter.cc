@@ -1,6 +1,7 @@
 #include "osklet-files/fix_filter.h"
 
 #include <string>
+#include <vector>
 
 #include "common/frame.h"
 #include "osklet-files/file_check.h"
@@ -10,7 +11,7 @@
 namespace osklet_files {
 
 int fix_standard_input(StandardOutput& out, bool input_closed,
-                       const checker::FixSettings& settings) {
+                       const checker::FixSettings& settings, bool switches) {
   out.use_binary();
   FileSource input;
   input.use_standard_input();
@@ -29,7 +30,10 @@ int fix_standard_input(StandardOutput& out, bool input_closed,
     out.error_line({"osklet-files: standard input: ", kUtf16Text});
     return 2;
   }
-  const checker::TextFix fix = checker::fix_text(text, settings);
+  const checker::TextFix fix = checker::fix_text(
+      text, settings,
+      switches ? switches_of(text).ranges()
+               : std::vector<checker::LineRange>());
   if (fix.runs.empty()) {
     out.write(text);
     return 0;

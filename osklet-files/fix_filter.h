@@ -11,7 +11,9 @@ namespace osklet_files {
 
 // The run's status: 0, or 2 after an error told on standard error. A text
 // that is not fixed (UTF-16) is written back as it came, with the error.
+// With `switches`, the lines that switches in the source turn off are left
+// as they are.
 int fix_standard_input(StandardOutput& out, bool input_closed,
-                       const checker::FixSettings& settings);
+                       const checker::FixSettings& settings, bool switches);
 
 }  // namespace osklet_files

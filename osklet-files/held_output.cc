@@ -25,6 +25,10 @@ FailureMessage failure_message(const Failure& f, std::string_view name) {
       break;
     case Failure::Kind::error:
       m.reason = frame::error_text(f.error);
+      if (!f.text.empty()) {
+        m.reason += "; ";
+        m.reason += f.text;
+      }
       break;
     case Failure::Kind::text:
       m.reason = f.text;

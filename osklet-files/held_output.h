@@ -20,7 +20,7 @@ namespace osklet_files {
 struct Failure {
   enum class Kind {
     none,
-    error,          // `error`: the platform's code
+    error,          // `error`: the platform's code; `text` a hint, if any
     text,           // `text`: the reason itself
     line_too_long,  // `number`: the line that could not be held
     no_memory,      // likewise
@@ -129,7 +129,6 @@ struct HeldOutput {
   Chunk* last = nullptr;
   std::size_t chunks = 0;
   Failure failure;
-  bool faulty = false;  // it has a diagnostic line
   bool checked = false;      // a file or standard input that was read
   std::uint64_t faults = 0;  // how many it has
   // Told after its output, as a failure is, but no failure: "NAME: NOTE".

@@ -69,7 +69,7 @@ Glob::Glob(std::string_view text, bool across_names) {
         break;
       }
       tokens_.push_back(
-          {Kind::literal, static_cast<unsigned char>(text[i + 1]), 0});
+          {Kind::escaped, static_cast<unsigned char>(text[i + 1]), 0});
       i += 2;
     } else if (c == '?') {
       tokens_.push_back({Kind::any, 0, 0});
@@ -107,16 +107,17 @@ Glob::Glob(std::string_view text, bool across_names) {
     tokens_.clear();
     sets_.clear();
   }
+  last_name_only_ = tokens_.size() >= 2 && tokens_[0].kind == Kind::dirs &&
+                    !crosses_names(2) && slashes() == 0;
 }
 
 // Reads a class after its '[', up to and past its ']'. False when it is
 // malformed.
 bool Glob::read_class(std::string_view text, std::size_t& at) {
-  std::bitset<256> set;
-  bool negated = false;
+  Class set;
   std::size_t i = at;
   if (i < text.size() && (text[i] == '!' || text[i] == '^')) {
-    negated = true;
+    set.negated = true;
     ++i;
   }
   // The byte before, which a '-' makes a range from; -1 after a range or a
@@ -136,7 +137,7 @@ bool Glob::read_class(std::string_view text, std::size_t& at) {
       if (++i >= text.size())
         return false;
       c = static_cast<unsigned char>(text[i++]);
-      set.set(c);
+      set.named_bytes.set(c);
       previous = c;
     } else if (c == '-' && previous >= 0 && i + 1 < text.size() &&
                text[i + 1] != ']') {
@@ -148,7 +149,7 @@ bool Glob::read_class(std::string_view text, std::size_t& at) {
         high = static_cast<unsigned char>(text[i++]);
       }
       for (int b = previous; b <= high; ++b)
-        set.set(static_cast<std::size_t>(b));
+        set.ranges.set(static_cast<std::size_t>(b));
       previous = -1;
     } else if (c == '[' && i + 1 < text.size() && text[i + 1] == ':') {
       const std::size_t close = text.find(']', i + 2);
@@ -156,24 +157,23 @@ bool Glob::read_class(std::string_view text, std::size_t& at) {
         return false;
       if (close < i + 3 || text[close - 1] != ':') {
         // No ":]" before the next ']': the '[' is a byte of the class.
-        set.set('[');
+        set.named_bytes.set('[');
         previous = '[';
         ++i;
         continue;
       }
-      if (!named_class(text.substr(i + 2, close - 1 - (i + 2)), set))
+      const std::string_view name = text.substr(i + 2, close - 1 - (i + 2));
+      if (!named_class(name, set.named_classes))
         return false;
+      set.upper = set.upper || name == "upper";
       previous = -1;
       i = close + 1;
     } else {
-      set.set(c);
+      set.named_bytes.set(c);
       previous = c;
       ++i;
     }
   }
-  if (negated)
-    set.flip();
-  set.reset('/');
   at = i;
   tokens_.push_back(
       {Kind::set, 0, static_cast<std::uint16_t>(sets_.size())});
@@ -182,9 +182,35 @@ bool Glob::read_class(std::string_view text, std::size_t& at) {
 }
 
 bool Glob::in_set(const Token& t, unsigned char c, bool fold_case) const {
-  const std::bitset<256>& set = sets_[t.index];
-  return set.test(c) || (fold_case && (set.test(lower(c)) ||
-                                       set.test(upper(c))));
+  if (c == '/')
+    return false;
+  const Class& set = sets_[t.index];
+  bool in;
+  if (!fold_case) {
+    in = set.named_bytes.test(c) || set.ranges.test(c) ||
+         set.named_classes.test(c);
+  } else {
+    const unsigned char l = lower(c);
+    in = set.named_bytes.test(l) || set.ranges.test(l) ||
+         set.ranges.test(upper(l)) || set.named_classes.test(l) ||
+         (set.upper && l >= 'a' && l <= 'z');
+  }
+  return in != set.negated;
+}
+
+bool Glob::crosses_names(std::size_t from) const {
+  for (std::size_t i = from; i < tokens_.size(); ++i)
+    if (tokens_[i].kind == Kind::dirs || tokens_[i].kind == Kind::all)
+      return true;
+  return false;
+}
+
+std::size_t Glob::slashes() const {
+  std::size_t n = 0;
+  for (const Token& t : tokens_)
+    if ((t.kind == Kind::literal || t.kind == Kind::escaped) && t.byte == '/')
+      ++n;
+  return n;
 }
 
 // Marks state `i` and the states reached from it without taking a byte.
@@ -211,9 +237,16 @@ bool Glob::matches(std::string_view text, bool fold_case) const {
   if (broken_)
     return false;
   const std::size_t n = tokens_.size();
+  std::size_t first = 0;
+  if (last_name_only_) {
+    const std::size_t slash = text.rfind('/');
+    if (slash != std::string_view::npos)
+      text.remove_prefix(slash + 1);
+    first = 2;
+  }
   thread_local std::vector<unsigned char> now, next;
   now.assign(n + 1, 0);
-  reach(now, 0);
+  reach(now, first);
   for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     next.assign(n + 1, 0);
@@ -226,6 +259,10 @@ bool Glob::matches(std::string_view text, bool fold_case) const {
       switch (t.kind) {
         case Kind::literal:
           if (same(c, t.byte, fold_case))
+            to = i + 1;
+          break;
+        case Kind::escaped:
+          if ((fold_case ? lower(c) : c) == t.byte)
             to = i + 1;
           break;
         case Kind::any:

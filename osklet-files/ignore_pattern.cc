@@ -1,5 +1,7 @@
 #include "osklet-files/ignore_pattern.h"
 
+#include <algorithm>
+
 namespace osklet_files {
 
 namespace {
@@ -105,6 +107,12 @@ IgnorePattern::IgnorePattern(std::string_view pattern)
   // A leading '/' only anchors: the path is already below the folder.
   if (!literal_.empty() && literal_[0] == '/')
     literal_.erase(0, 1);
+  // Each slash matched is one between two names.
+  names_ = rest_.crosses_names()
+               ? kAnyNames
+               : 1 + rest_.slashes() +
+                     static_cast<std::size_t>(
+                         std::count(literal_.begin(), literal_.end(), '/'));
 }
 
 bool IgnorePattern::matches(std::string_view path, std::string_view name,

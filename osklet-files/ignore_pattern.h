@@ -36,6 +36,11 @@ class IgnorePattern {
   // No '/' but a trailing one: it matches a name at any depth.
   bool name_only() const { return name_only_; }
 
+  // How many names a path it matches has: one for a name-only pattern,
+  // kAnyNames where a "**" matches across names.
+  static constexpr std::size_t kAnyNames = static_cast<std::size_t>(-1);
+  std::size_t names() const { return names_; }
+
   // `path`: the entry's path below the folder of the pattern's file, its
   // names joined by '/'; `name`: its last name.
   bool matches(std::string_view path, std::string_view name,
@@ -45,6 +50,7 @@ class IgnorePattern {
   bool negated_ = false;
   bool folders_only_ = false;
   bool name_only_ = false;
+  std::size_t names_ = 1;
   // The leading bytes without a wildcard or escape, compared as they are;
   // then the glob of the rest.
   std::string literal_;

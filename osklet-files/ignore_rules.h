@@ -41,6 +41,22 @@ class IgnoreRules {
   // Whether the entry `name` of this folder is excluded.
   bool excluded(std::string_view name, bool is_folder) const;
 
+  class Path;
+  // The entries of one listing, one after another: the folder's path,
+  // where a pattern needs it, is made once for them all.
+  class Entries {
+   public:
+    explicit Entries(const IgnoreRules& rules);
+    ~Entries();
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
+    bool excluded(std::string_view name, bool is_folder);
+
+   private:
+    const IgnoreRules& rules_;
+    std::unique_ptr<Path> path_;
+  };
+
   // The rules of the entry `name`, a folder, before its own ignore files
   // are read; it is the top of a work tree of its own when `repository` is
   // given.
@@ -61,18 +77,26 @@ class IgnoreRules {
   // A folder's own files, and those above it up to its repository's top.
   struct Level {
     std::shared_ptr<const Level> above;
-    std::size_t start;  // where the paths below its folder begin
+    std::size_t depth;  // of its folder, below where the rules start
     IgnorePatterns patterns;
   };
+  // The names of a folder below where the rules start, each folder one
+  // name and a link to the one above: a deep tree's folders share theirs.
+  struct Part {
+    std::shared_ptr<const Part> above;
+    std::string name;
+    std::size_t depth;  // 1 for an entry of the start
+  };
   IgnoreRules() = default;
+  bool decide(const IgnorePatterns& patterns, std::size_t depth, Path& path,
+              std::string_view name, bool is_folder, bool& excluded) const;
 
   std::shared_ptr<const Common> common_;
   std::shared_ptr<const IgnoreRepository> repository_;
-  std::size_t repository_start_ = 0;
+  std::size_t repository_depth_ = 0;
   std::shared_ptr<const Level> level_;
-  // This folder's path below where the rules start, ending in '/' (empty
-  // there).
-  std::string folder_;
+  std::shared_ptr<const Part> folder_;  // null: the start itself
+  std::size_t depth_ = 0;
 };
 
 }  // namespace osklet_files

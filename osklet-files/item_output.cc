@@ -5,17 +5,14 @@
 namespace osklet_files {
 
 void ItemOutput::take_fault(const Fault& fault) {
-  if (style_ == LineStyle::none) {
-    node_.held.faulty = true;
+  if (style_ == LineStyle::none)
     return;
-  }
   const ColorLine line{name(), fault.line_number, fault.column, fault.tab};
   write_made(color_line_size(line), make_color_line, &line);
 }
 
 void ItemOutput::write_made(std::size_t size, Maker make,
                             const void* context) {
-  node_.held.faulty = true;
   if (!at_head_) {
     if (hold(size, make, context)) {
       // On a terminal each line of the node at the head shows at once.

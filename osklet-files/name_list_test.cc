@@ -70,11 +70,99 @@ TEST(NameList, SplitsAtEveryNulWhereverTheReadsEnd) {
   }
 }
 
+// UTF-16 units as bytes, little- or big-endian.
+std::string utf16(std::u16string_view units, bool little) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+// A list that begins with a byte-order mark: UTF-16 read as the mark says,
+// its names in UTF-8; a UTF-8 mark dropped. A line end alone after the
+// last NUL, as a shell adds to what it saves, ends the list.
+TEST(NameList, ReadsAListAsItsByteOrderMarkSays) {
+  using namespace std::literals;
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+  };
+  std::vector<Case> cases;
+  for (const bool little : {true, false}) {
+    const std::string mark = little ? "\xFF\xFE" : "\xFE\xFF";
+    const auto list = [&](std::u16string_view units) {
+      return mark + utf16(units, little);
+    };
+    const std::vector<Case> encoded = {
+        {list(u"a.e\0sub\0b c.e\0"sv), {"a.e", "sub", "b c.e"}},
+        {list(u"."sv), {"."}},
+        {list(u"\0\0x"sv), {"", "", "x"}},
+        // Two and four bytes in UTF-8, and an unpaired surrogate as its
+        // three bytes, as a Windows name is kept.
+        {list(u"\u00E9.e\0\U0001F600.e\0\xD800x\0\xDC00"sv),
+         {"\xC3\xA9.e", "\xF0\x9F\x98\x80.e", "\xED\xA0\x80x", "\xED\xB0\x80"}},
+        {list(u"x\xD800"sv), {"x\xED\xA0\x80"}},
+        // What PowerShell 5 saves of `git ls-files -z`.
+        {list(u"a.e\0b.e\0\r\n"sv), {"a.e", "b.e"}},
+        {list(u"a.e\0\r\nb"sv), {"a.e", "\r\nb"}},
+        // Half a unit at the end.
+        {list(u"a\0"sv) + "b", {"a", "\xEF\xBF\xBD"}},
+        {mark, {}},
+    };
+    cases.insert(cases.end(), encoded.begin(), encoded.end());
+  }
+  const std::vector<Case> bytes = {
+      {"\xEF\xBB\xBF" "a.e\0b.e"s, {"a.e", "b.e"}},
+      {"\xEF\xBB\xBF" "\xEF\xBB\xBF" "a"s, {"\xEF\xBB\xBF" "a"}},
+      {"a\0\xFF\xFE" "b\0"s, {"a", "\xFF\xFE" "b"}},
+      // Starts of a mark that are not one.
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"\xFF", {"\xFF"}},
+      {"\xEF\xBB" "a\0"s, {"\xEF\xBB" "a"}},
+      {"a.e\0\n"s, {"a.e"}},
+      {"a.e\0\r\n"s, {"a.e"}},
+      {"\n", {}},
+      {"a.e\0\n\n"s, {"a.e", "\n\n"}},
+      {"a.e\n", {"a.e\n"}},
+      {"\n\0"s, {"\n"}},
+  };
+  cases.insert(cases.end(), bytes.begin(), bytes.end());
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1, 2, 3, 4096}) {
+      Reads reads{c.text, piece};
+      EXPECT_EQ(names_of(reads), c.names)
+          << "reads of " << piece << " of " << ::testing::PrintToString(c.text);
+    }
+  }
+}
+
+// Where names must be UTF-8, a UTF-16 list's names are Windows names, as
+// the command line's are: an unpaired surrogate is no fault of the list.
+TEST(NameList, AUtf16ListHoldsWindowsNames) {
+  using namespace std::literals;
+  Reads reads{"\xFF\xFE" + utf16(u"\xD800.e\0ok.e"sv, true), 4096};
+  NameList list({Reads::read, &reads}, /*utf8_names=*/true);
+  std::string name;
+  EXPECT_EQ(list.next(name), NameList::Next::name);
+  EXPECT_EQ(name, "\xED\xA0\x80.e");
+  EXPECT_EQ(list.next(name), NameList::Next::name);
+  EXPECT_EQ(name, "ok.e");
+  EXPECT_EQ(list.next(name), NameList::Next::end);
+}
+
 TEST(NameList, AReadErrorDropsTheNameReadInPartAndEndsTheList) {
-  Reads reads{std::string("a\0par", 5), 2, /*error=*/5};
-  int error = 0;
-  EXPECT_EQ(names_of(reads, &error), std::vector<std::string>{"a"});
-  EXPECT_EQ(error, 5);
+  for (const std::string& text :
+       {std::string("a\0par", 5),
+        "\xFF\xFE" + utf16(std::u16string(u"a\0par", 5), true)}) {
+    Reads reads{text, 2, /*error=*/5};
+    int error = 0;
+    EXPECT_EQ(names_of(reads, &error), std::vector<std::string>{"a"});
+    EXPECT_EQ(error, 5);
+  }
 }
 
 // Where names must be UTF-8, a name that is not is told as such, whole,

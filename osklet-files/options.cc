@@ -9,7 +9,7 @@ namespace osklet_files {
 
 const std::string_view kUsage =
     "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
-    "                    [--fix | --diff] [--tab-width=N]\n"
+    "                    [--fix | --diff] [--tab-width=N] [--no-switches]\n"
     "                    [--files0-from=FILE] [--exclude=PATTERN]...\n"
     "                    [--no-ignore] [--force-exclude] [--list-files]\n"
     "                    [--] [PATH...]\n"
@@ -48,6 +48,8 @@ const std::string_view kUsage =
     "                       would make\n"
     "  --tab-width=N        tab stops every N columns for the fix, 1 to 16\n"
     "                       (default 4)\n"
+    "  --no-switches        report the faults of the lines that comments\n"
+    "                       such as \"-- osklet: off\" turn off\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
     "                       each ended by a NUL byte\n"
     "  --exclude=PATTERN    skip what PATTERN matches, a pattern as in\n"
@@ -207,6 +209,8 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
       take_tab_width(a.substr(12), o.tab_width, error);
     } else if (a == "-q" || a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--no-switches") {
+      o.no_switches = true;
     } else if (a == "--files0-from") {
       if (const std::string_view* value = next_value(i, a, "a file")) {
         o.names_from_file = true;

@@ -33,6 +33,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool quiet = false;  // errors only; the status still tells
+  bool no_switches = false;  // every fault, whatever the source says
   Format format = Format::gnu;
   Color color = Color::automatic;
   Mode mode = Mode::check;

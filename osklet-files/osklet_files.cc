@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   // On Windows the frame splits the UTF-16 command line by the quoting of
   // the other tools, so that every name arrives as the user typed it.
   const auto arguments = frame::utf8_arguments(argc, argv);
-  out.start();
+  out.start(closed.output);
   const ParsedOptions parsed = parse_options(arguments.subspan(1));
   const Options& options = parsed.options;
   if (!parsed.error.empty()) {
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   }
   const checker::FixSettings fix_settings{options.tab_width};
   if (fixes_standard_input(options))
-    end(fix_standard_input(out, closed.input, fix_settings));
+    end(fix_standard_input(out, closed.input, fix_settings,
+                           !options.no_switches));
   // A diff is bytes to apply, CR, Ctrl-Z and all.
   if (options.mode == Mode::diff)
     out.use_binary();
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   Workers workers(walk, jobs, closed.input, report.get());
   workers.set_line_style(style);
   workers.set_mode(options.mode, fix_settings, options.quiet);
+  workers.set_switches(!options.no_switches);
   workers.use(filter);
   workers.run();
   if (report != nullptr)

@@ -3,20 +3,13 @@
 #include <utility>
 
 #include "common/wtf8.h"
+#include "osklet-files/file_source.h"
 #include "osklet-files/wildcard.h"
 
 namespace osklet_files {
 
-namespace {
-
-const std::string_view kCurrentDirectory[] = {""};
-
-}  // namespace
-
 PathSource::PathSource(std::span<const std::string_view> paths)
-    : paths_(paths.empty() ? std::span<const std::string_view>(
-                                 kCurrentDirectory)
-                           : paths) {}
+    : paths_(paths) {}
 
 PathSource::PathSource(NameList& list, std::string_view list_name)
     : list_(&list),
@@ -49,6 +42,11 @@ void PathSource::add_failed(std::vector<Path>& into, std::string name,
 
 void PathSource::add_argument(std::vector<Path>& into,
                               const std::string& path) {
+  // The current directory is no PATH at all: "" names nothing.
+  if (path.empty()) {
+    add_failed(into, path, {}, FileSource::missing_error());
+    return;
+  }
 #if defined(_WIN32)
   // cmd leaves wildcards to the program: a PATH that names no file but
   // has one in its last name stands for its matches.
@@ -69,6 +67,10 @@ void PathSource::add_argument(std::vector<Path>& into,
 
 bool PathSource::next(std::vector<Path>& into, std::size_t most) {
   if (list_ == nullptr) {
+    if (paths_.empty()) {
+      add(into, std::string());  // the current directory
+      return false;
+    }
     for (std::size_t n = 0; n < most && next_argument_ < paths_.size(); ++n)
       add_argument(into, std::string(paths_[next_argument_++]));
     return next_argument_ < paths_.size();
@@ -86,6 +88,10 @@ bool PathSource::next(std::vector<Path>& into, std::size_t most) {
           path.failure.kind = Failure::Kind::empty_name;
           path.failure.number = names_read_;
           path.failure.text = list_name_;
+        } else if (name.find('\n') != std::string::npos &&
+                   FileSource::names_nothing(name)) {
+          add_failed(into, std::move(name), kNulEnded,
+                     FileSource::missing_error());
         } else {
           add(into, std::move(name));
         }

@@ -18,6 +18,11 @@ namespace osklet_files {
 inline constexpr std::string_view kListOnStandardInput =
     "standard input is the list of names";
 inline constexpr std::string_view kNoMatch = "no file or folder matches it";
+// Told after the error of a list's name that holds a line end and names
+// nothing: such a list was most likely written one name a line.
+inline constexpr std::string_view kNulEnded =
+    "the names in a list must be ended by NUL bytes, as git ls-files -z "
+    "writes them";
 
 class PathSource {
  public:

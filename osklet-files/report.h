@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "checker/diagnostic_output.h"
+#include "checker/fault_list.h"
 #include "checker/layout_fix.h"
 #include "osklet-files/fingerprint.h"
 #include "osklet-files/options.h"
+#include "osklet-files/repeated_names.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files {
@@ -51,7 +53,12 @@ struct PlacedFault {
   std::int64_t unit_end_column;
   bool tab;  // the tab rule's; else the double-space rule's
   std::uint64_t fingerprint;
-  const FaultFix* fix;  // null where the report carries no fix, or none
+  // Its line is switched off in the source: a report that lists it marks
+  // it, the others leave it out.
+  bool switched_off = false;
+  // The fix that goes with it, where the report carries fixes; null for
+  // none.
+  const FaultFix* fix = nullptr;
 };
 
 class Report {
@@ -78,6 +85,18 @@ class Report {
   }
   const checker::FixSettings& fix_settings() const { return fix_settings_; }
 
+  // PATH `id` is `name`, in the order of the PATHs (ids grow), each before
+  // its files are checked: for the fingerprints of a name that more than
+  // one PATH leads to. How many times `name`, a file of PATH `id`, was
+  // reported before, at most (repeated_names.h).
+  void path_named(std::uint64_t id, std::string_view name) {
+    if (uses_fingerprints())
+      names_.add_path(id, name);
+  }
+  std::uint64_t repeat(std::uint64_t id, std::string_view name) const {
+    return uses_fingerprints() ? names_.repeat(id, name) : 0;
+  }
+
   // What comes before the first entry, and after the last. Writes that fail
   // end the run, as they do for the lines.
   virtual void begin(StandardOutput& out) = 0;
@@ -90,6 +109,7 @@ class Report {
                       bool standard_input, std::string reason) = 0;
 
  private:
+  RepeatedNames names_;
   checker::FixSettings fix_settings_;
 };
 
@@ -97,34 +117,60 @@ class Report {
 // in a build with the JSON library (kHaveReports).
 std::unique_ptr<Report> make_report(Format format, std::string_view version);
 
-// The faults of one file's lines, as the report's entries, to `out`.
-class FileReport {
+// The faults of one file's lines, as the report's entries, to `out`: the
+// output the checker writes the faults to. The entries leave in pieces of
+// about kPieceSize bytes, however many faults a line has, so that memory
+// stays bounded by a piece (a line of 4 MiB of spaces has four million).
+class FileReport final : public checker::DiagnosticOutput {
  public:
-  // `name` must outlive it.
-  FileReport(const Report& report, std::string_view name,
-             bool standard_input);
+  // A few pieces fill a chunk of held output (held_output.h).
+  static constexpr std::size_t kPieceSize = 4096;
 
-  // Line `number`, whose text is `text`, has `faults`.
-  void line(std::int64_t number, std::string_view text,
-            std::span<const checker::DiagnosticOutput::Fault> faults,
-            checker::DiagnosticOutput& out);
-  // Line `number` has no fault; the fix reads it all the same, for the
-  // literals that go on from one line to the next.
-  void pass(std::int64_t number, std::string_view text);
+  // `name`, a file of PATH `path` (walk.h), must outlive it.
+  FileReport(const Report& report, std::string_view name, bool standard_input,
+             std::uint64_t path, checker::DiagnosticOutput& out);
+
+  // Line `number`, whose text is `text`, is checked next, its faults
+  // written here; end_line() once it is. `switched_off`: a switch in the
+  // source turns the line off.
+  void start_line(std::int64_t number, std::string_view text,
+                  bool switched_off = false);
+  void end_line();
 
  private:
-  // The fixes of the line's faults, in fixes_, from the fix of the line.
-  void make_fixes(std::string_view text, bool after_mark,
-                  const checker::LineFix& fix);
+  void take_fault(const Fault& fault) override;
+  void write_made(std::size_t, Maker, const void*) override {}
+  void write_piece();
+  // The fix of the line, once its first fault is met: for the reports
+  // that carry fixes.
+  void fix_line();
 
   const bool units_;
   const bool fingerprints_;
   Fingerprints hashes_;
   std::unique_ptr<Report::Entries> entries_;
-  std::string made_;  // a line's entries
-  std::optional<checker::LineFixer> fixer_;
-  std::vector<FaultFix> fixes_;  // for each fault of the line
-  std::string fixed_;            // the line fixed
+  checker::DiagnosticOutput& out_;
+  std::string made_;  // entries not yet written
+  // The line: its number and text, whether a fault was met in it, and
+  // where its units are counted to.
+  std::int64_t number_ = 0;
+  std::string_view text_;
+  bool faulty_ = false;
+  bool switched_off_ = false;
+  std::size_t start_ = 0;  // past a byte-order mark that begins the file
+  std::size_t counted_ = 0;
+  std::int64_t units_counted_ = 1;
+  // The fix: the lexer that reads every line (literals span lines), the
+  // lexis of the line, and its fix, each fault's and the line fixed.
+  const bool fixes_;
+  const checker::FixSettings fix_settings_;
+  checker::LiteralLexer lexer_;
+  const checker::LineLexis* lexis_ = nullptr;
+  checker::FaultList line_faults_;
+  checker::LineFix fix_;
+  std::vector<FaultFix> fault_fixes_;  // for each fault of the line
+  std::size_t next_fault_ = 0;
+  std::string fixed_;  // the line fixed
   std::vector<std::string> replacements_;
 };
 

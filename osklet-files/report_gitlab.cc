@@ -40,6 +40,8 @@ class GitlabEntries final : public Report::Entries {
   }
 
   void add(const PlacedFault& fault, std::string& into) override {
+    if (fault.switched_off)  // no place for it here
+      return;
     char hash[16];
     write_hex(hash, fault.fingerprint);
     into += ",\n";  // the first of the report is left out

@@ -23,6 +23,8 @@ class RdjsonlEntries final : public Report::Entries {
   }
 
   void add(const PlacedFault& fault, std::string& into) override {
+    if (fault.switched_off)  // no place for it here
+      return;
     const Digits line(fault.line);
     if (fault.fix == nullptr || !fault.fix->whole_line) {
       plain_[fault.tab].fill(

@@ -33,15 +33,17 @@ Json rule(std::string_view id, std::string_view description) {
 }
 
 // The results of one file: for each rule a pattern with holes for the
-// line, the columns and the fingerprint, and one more with the fix of the
-// run that the result's fault begins.
+// line, the columns and the fingerprint, another with the fix of the run
+// that the result's fault begins, and another for a fault that a switch
+// in the source turned off, which code scanning shows as dismissed.
 class SarifEntries final : public Report::Entries {
  public:
   SarifEntries(std::string_view name, bool standard_input) {
     const Json location = artifact_location(name, standard_input);
     for (const bool tab : {true, false}) {
-      make(results_[tab], location, tab, false);
-      make(fixed_[tab], location, tab, true);
+      make(results_[false][tab], location, tab, false, false);
+      make(results_[true][tab], location, tab, true, false);
+      make(fixed_[tab], location, tab, false, true);
     }
   }
 
@@ -50,8 +52,8 @@ class SarifEntries final : public Report::Entries {
     write_hex(hash, fault.fingerprint);
     into += ",\n";  // the first of the report is left out
     const Digits line(fault.line);
-    if (fault.fix == nullptr || !fault.fix->run) {
-      results_[fault.tab].fill(
+    if (fault.switched_off || fault.fix == nullptr || !fault.fix->run) {
+      results_[fault.switched_off][fault.tab].fill(
           into, {line, Digits(fault.unit_column),
                  Digits(fault.unit_end_column), {hash, sizeof hash}});
       return;
@@ -66,7 +68,7 @@ class SarifEntries final : public Report::Entries {
 
  private:
   static void make(Pattern& pattern, const Json& location, bool tab,
-                   bool with_fix) {
+                   bool off, bool with_fix) {
     JsonFrame f(pattern);
     f.open_object();
     f.member("ruleId", tab ? checker::kTabRule : checker::kDoubleSpaceRule);
@@ -89,6 +91,8 @@ class SarifEntries final : public Report::Entries {
     f.key("primaryLocationLineHash");
     f.string_hole();
     f.close();
+    if (off)
+      f.member("suppressions", Json::array({{{"kind", "inSource"}}}));
     if (with_fix) {
       f.key("fixes");
       f.open_array();
@@ -137,7 +141,9 @@ class SarifEntries final : public Report::Entries {
     f.close();
   }
 
-  Pattern results_[2];  // the double-space rule's, the tab rule's
+  // By whether the fault is switched off, then by rule: the double-space
+  // rule's, the tab rule's; and the results with a fix, by rule.
+  Pattern results_[2][2];
   Pattern fixed_[2];
   std::string text_;
 };

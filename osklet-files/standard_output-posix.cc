@@ -16,7 +16,14 @@ namespace osklet_files::platform_streams {
 
 using frame::io::write_all;
 
-void prepare() {
+namespace {
+
+bool output_closed = false;
+
+}  // namespace
+
+void prepare(bool closed) {
+  output_closed = closed;
   // A parent may have left SIGPIPE ignored or blocked; this program is a
   // filter, and a reader that goes away ends it.
   std::signal(SIGPIPE, SIG_DFL);
@@ -56,6 +63,8 @@ namespace {
 }  // namespace
 
 void write_output(const char* data, std::size_t size) {
+  if (output_closed && size > 0)
+    write_failed(EBADF);
   if (const int error = write_all(STDOUT_FILENO, data, size); error != 0)
     write_failed(error);
 }
@@ -65,6 +74,10 @@ void write_output(const std::string_view* pieces, std::size_t count) {
   // stopped, in the piece it stopped in.
   iovec vector[64];
   std::size_t skip = 0;  // bytes of pieces[0] already written
+  if (output_closed)
+    for (std::size_t i = 0; i < count; ++i)
+      if (!pieces[i].empty())
+        write_failed(EBADF);
   while (count > 0) {
     const std::size_t n = std::min<std::size_t>(count, std::size(vector));
     for (std::size_t i = 0; i < n; ++i) {

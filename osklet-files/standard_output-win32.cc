@@ -33,7 +33,8 @@ Stream error;
 
 }  // namespace
 
-void prepare() {
+// A closed standard output has no handle, and every write to it fails.
+void prepare(bool) {
   output.attach(STD_OUTPUT_HANDLE);
   error.attach(STD_ERROR_HANDLE);
 }

@@ -8,8 +8,8 @@
 
 namespace osklet_files {
 
-void StandardOutput::start() {
-  platform_streams::prepare();
+void StandardOutput::start(bool output_closed) {
+  platform_streams::prepare(output_closed);
   interactive_ = platform_streams::output_is_terminal();
   text_mode_ = platform_streams::text_mode();
   buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);

@@ -33,7 +33,9 @@ class StandardOutput {
 
   // Attaches the streams. Call it before any thread but the first starts:
   // on POSIX it gives SIGPIPE its default action, unblocked.
-  void start();
+  // `output_closed`: the process started with standard output closed, so
+  // that the first byte to go there is a write error.
+  void start(bool output_closed = false);
 
   // Every byte leaves as it is, no LF as CR LF: for a text that is itself
   // the output (--fix -, --diff). Before anything is written.
@@ -99,8 +101,10 @@ class StandardOutput {
 namespace platform_streams {
 
 // Readies the streams: on POSIX gives SIGPIPE its default action; on
-// Windows tells a console, which gets UTF-16, from a file or pipe.
-void prepare();
+// Windows tells a console, which gets UTF-16, from a file or pipe. On
+// POSIX a closed standard output has the null device in its place, which
+// would take every byte: `output_closed` makes each write to it fail.
+void prepare(bool output_closed);
 // Asks for a larger pipe, when standard output is one.
 void widen_pipe();
 bool output_is_terminal();

@@ -247,6 +247,8 @@ void Walk::read_paths() {
       Node& n = path_nodes_.emplace_back();
       n.id = next_id_.fetch_add(1, std::memory_order_relaxed);
       n.name = std::move(path.name);
+      if (report_ != nullptr)
+        report_->path_named(n.id, n.name);
       switch (path.kind) {
         case PathSource::Path::Kind::path:
           break;
@@ -571,7 +573,7 @@ void Walk::write_held(Node& node) {
   counts_.fixed_files += h.rewritten ? 1 : 0;
   if (output_goes_out(node)) {
     out_.write_chunks(h.first);
-    if (h.faulty)
+    if (h.faults > 0)
       faults_ = true;
     counts_.faults += h.faults;
     counts_.faulty_files += h.faults > 0 ? 1 : 0;
@@ -591,8 +593,10 @@ void Walk::write_held(Node& node) {
   ++counts_.failed;
   failures_ = true;
   shown_name(node, name_);
+  // The current directory is shown as "."; a PATH given as "" as it is.
+  const bool current = name_.empty() && node.kind != Node::Kind::failed;
   const FailureMessage m =
-      failure_message(f, name_.empty() ? "." : std::string_view(name_));
+      failure_message(f, current ? "." : std::string_view(name_));
   out_.error_line({"osklet-files: ", m.line});
   if (report_ != nullptr)
     report_->failed(failures_told_++, m.subject, m.subject == "-", m.reason);

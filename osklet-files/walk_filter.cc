@@ -1,6 +1,7 @@
 #include "osklet-files/walk_filter.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "osklet-files/ignore_places.h"
@@ -43,13 +44,16 @@ void WalkFilter::filter(Node& node, const Directory& folder,
       *rules = sources_->listed_rules(*rules, entries, folder, shown);
   }
   bool subfolders = false;
+  std::optional<IgnoreRules::Entries> listing;
+  if (rules != nullptr)
+    listing.emplace(*rules);
   std::erase_if(entries, [&](const Entry& e) {
     if (e.name.empty() || e.name[0] == '.')
       return true;
     const bool is_folder = e.kind == EntryKind::directory;
     const bool wanted =
         is_folder || (e.kind == EntryKind::regular && ends_with(e.name, ".e"));
-    if (rules != nullptr && rules->excluded(e.name, is_folder))
+    if (listing && listing->excluded(e.name, is_folder))
       return true;
     if (!wanted && tell_passed_) {
       std::string_view why;

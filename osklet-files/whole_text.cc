@@ -36,6 +36,10 @@ int read_whole(checker::ByteSource source, std::string& text) {
   return 0;
 }
 
+checker::SwitchedLines switches_of(std::string_view text) {
+  return checker::find_switches(text.substr(0, text.find('\x1A')));
+}
+
 bool begins_as_utf16(std::string_view text) {
   const std::string_view head = text.substr(0, 2);
   return head == "\xFF\xFE" || head == "\xFE\xFF";

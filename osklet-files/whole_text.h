@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "checker/input_stream.h"
+#include "checker/source_switches.h"
 
 namespace osklet_files {
 
@@ -15,6 +16,10 @@ inline constexpr int kNoMemory = -1;
 inline constexpr std::string_view kNoMemoryForText =
     "out of memory for the whole text";
 int read_whole(checker::ByteSource source, std::string& text);
+
+// The lines that the switches of `text` turn off, the text read as the
+// checker reads a file: up to a Ctrl-Z.
+checker::SwitchedLines switches_of(std::string_view text);
 
 // Whether `text` begins with a UTF-16 byte-order mark: such a text is
 // neither checked nor fixed.

@@ -219,14 +219,18 @@ void Workers::check(const Walk::Task& task, FileSource& file,
   }
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
+  const Node* path = task.node;
+  while (path->parent != nullptr)
+    path = path->parent;
   Failure failure;
   if (mode_ == Mode::fix) {
-    failure = fix(*task.node, file, target, out, own);
+    failure = fix(*task.node, file, target, out, own, path->id);
   } else if (mode_ == Mode::diff) {
     failure = diff(*task.node, file, name, out, own);
   } else {
     bool ctrl_z = false;
-    failure = check_file(file, own.reader, out, ctrl_z, report_, false);
+    failure = check_file(file, own.reader, out, ctrl_z, report_, false,
+                         path->id, switches_);
   }
   counted(*task.node, out);
   // One long file does not hold its memory for the rest of the run.
@@ -270,15 +274,15 @@ constexpr std::string_view kInputNotFixed =
 // now is, so that the faults left are told where they stand, in the lines
 // or the report asked for.
 Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
-                     ItemOutput& out, Own& own) {
+                     ItemOutput& out, Own& own, std::uint64_t path) {
   FileFacts facts;
   if (const int error = file.facts(facts); error != 0)
     return read_failure(error);
   bool ctrl_z = false;
   if (!facts.regular) {
     // A FIFO or a device: checked as it comes, and not written.
-    const Failure failure =
-        check_file(file, own.reader, out, ctrl_z, report_, false);
+    const Failure failure = check_file(file, own.reader, out, ctrl_z, report_,
+                                       false, path, switches_);
     if (out.fault_count() > 0)
       node.held.note = kNotRegular;
     return failure;
@@ -299,7 +303,8 @@ Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
             : again.open_path(std::string(target.path));
     if (error != 0)
       return read_failure(error);
-    return check_file(again, own.reader, out, ctrl_z, report_, false);
+    return check_file(again, own.reader, out, ctrl_z, report_, false, path,
+                      switches_);
   }
   Failure written;
   const int error = read_whole(file.source(), own.text);
@@ -309,8 +314,14 @@ Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
     return read_failure(error);
   }
   std::string_view now = own.text;
+  // The lines switches turn off are left as they are; the fix keeps every
+  // line end and comment, so they are the same lines of the fixed text.
+  checker::SwitchedLines switched;
+  if (switches_)
+    switched = switches_of(own.text);
   if (!begins_as_utf16(own.text)) {
-    const checker::TextFix fixed = checker::fix_text(own.text, settings_);
+    const checker::TextFix fixed =
+        checker::fix_text(own.text, settings_, switched.ranges());
     if (!fixed.runs.empty()) {
       checker::fixed_text(own.text, fixed, own.fixed);
       Replacement replacement;
@@ -331,7 +342,8 @@ Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
     }
   }
   claims_.done(key);
-  const Failure failure = check_text(now, own.reader, out, report_);
+  const Failure failure =
+      check_text(now, own.reader, out, report_, path, &switched);
   return written.kind != Failure::Kind::none ? written : failure;
 }
 
@@ -351,10 +363,14 @@ Failure Workers::diff(Node& node, FileSource& file, const std::string& name,
   node.held.checked = true;
   if (begins_as_utf16(own.text))
     return utf16_failure();
-  const checker::TextFix fixed = checker::fix_text(own.text, settings_);
+  const checker::TextFix fixed = checker::fix_text(
+      own.text, settings_,
+      switches_ ? switches_of(own.text).ranges()
+                : std::vector<checker::LineRange>());
   if (fixed.runs.empty())
     return {};
-  node.held.faulty = true;
+  // The faults it would fix make the status.
+  out.count_faults(fixed.fixed);
   if (quiet_)
     return {};
   struct Put {
@@ -392,7 +408,6 @@ void Workers::list_name(const Walk::Task& task, const std::string& name,
         return into + n.size() + 1;
       },
       &name);
-  task.node->held.faulty = false;  // a name is no fault
   finish(task, Failure(), own);
 }
 
@@ -426,7 +441,8 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
       input_ended_.store(true, std::memory_order_relaxed);
     } else {
       bool ctrl_z = false;
-      failure = check_file(file, own.reader, out, ctrl_z, report_, true);
+      failure = check_file(file, own.reader, out, ctrl_z, report_, true,
+                           task.node->id, switches_);
       input_ended_.store(ctrl_z, std::memory_order_relaxed);
     }
     counted(*task.node, out);

@@ -59,6 +59,8 @@ class Workers {
     settings_ = settings;
     quiet_ = quiet;
   }
+  // Whether the switches in the files' comments turn lines off.
+  void set_switches(bool on) { switches_ = on; }
 
   // Does every task; returns when all workers have ended.
   void run();
@@ -92,7 +94,7 @@ class Workers {
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own, const FileTarget& target);
   Failure fix(Node& node, FileSource& file, const FileTarget& target,
-              ItemOutput& out, Own& own);
+              ItemOutput& out, Own& own, std::uint64_t path);
   Failure diff(Node& node, FileSource& file, const std::string& name,
                ItemOutput& out, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
@@ -113,6 +115,7 @@ class Workers {
   checker::FixSettings settings_;
   bool quiet_ = false;
   FileClaims claims_;
+  bool switches_ = false;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;
   // Each worker's chunks, kept until every thread has ended: the last of

@@ -7,6 +7,8 @@
 
 #include "checker/check_stream.h"
 #include "checker/fault_list.h"
+#include "checker/source_switches.h"
+#include "osklet-lsp/position_walk.h"
 
 namespace osklet_lsp {
 
@@ -26,60 +28,31 @@ struct Memory {
   }
 };
 
-// Walks the text once, in the order of the faults: from the checker's lines
-// (ended by LF alone) to the protocol's (also ended by a lone CR), and from
-// byte offsets to characters in the chosen units.
-class Placer {
+// From the checker's lines (ended by LF alone) and columns to byte
+// offsets, walked once in the order of the faults.
+class CheckerLines {
  public:
-  Placer(std::string_view text, Units units) : text_(text), units_(units) {}
+  explicit CheckerLines(std::string_view text) : text_(text) {}
 
   // The byte offset of column `column` of the checker's line `line`; the
   // lines come in order.
   std::size_t offset(std::int64_t line, std::int32_t column) {
-    while (checker_line_ < line) {
-      const void* lf = std::memchr(text_.data() + checker_start_, '\n',
-                                   text_.size() - checker_start_);
+    while (line_ < line) {
+      const void* lf = std::memchr(text_.data() + start_, '\n',
+                                   text_.size() - start_);
       // The checker reports no line the text does not have.
-      checker_start_ =
-          static_cast<std::size_t>(static_cast<const char*>(lf) -
-                                   text_.data()) +
-          1;
-      ++checker_line_;
-    }
-    return checker_start_ + static_cast<std::size_t>(column) - 1;
-  }
-
-  // Where the byte at `at` is; offsets come in order.
-  Position place(std::size_t at) {
-    if (line_end_ == kUnknown)
-      line_end_ = line_end(text_, line_start_);
-    while (line_end_ < at) {
-      line_start_ = line_end_ + break_size(text_, line_end_);
-      line_end_ = line_end(text_, line_start_);
+      start_ = static_cast<std::size_t>(static_cast<const char*>(lf) -
+                                        text_.data()) +
+               1;
       ++line_;
-      counted_to_ = line_start_;
-      counted_ = 0;
     }
-    // From the last fault of the line on: a long line with many faults is
-    // counted once. Both offsets are at a tab or a space, never inside a
-    // multibyte sequence.
-    counted_ += checker::count_units(
-        text_.substr(counted_to_, at - counted_to_), units_);
-    counted_to_ = at;
-    return {line_, counted_};
+    return start_ + static_cast<std::size_t>(column) - 1;
   }
 
  private:
   std::string_view text_;
-  Units units_;
-  std::int64_t checker_line_ = 1;
-  std::size_t checker_start_ = 0;
-  std::uint64_t line_ = 0;
-  std::size_t line_start_ = 0;
-  static constexpr std::size_t kUnknown = SIZE_MAX;
-  std::size_t line_end_ = kUnknown;  // where line_start_'s line ends
-  std::size_t counted_to_ = 0;
-  std::uint64_t counted_ = 0;
+  std::int64_t line_ = 1;
+  std::size_t start_ = 0;
 };
 
 }  // namespace
@@ -90,6 +63,12 @@ std::vector<LayoutDiagnostic> layout_diagnostics(std::string_view text,
   checker::InputStream input(false, {Memory::read, &memory});
   checker::LineBuffer line;
   checker::FaultList faults;
+  // The lines that switches in the text turn off publish nothing; the
+  // checked text ends at a Ctrl-Z.
+  const checker::SwitchedLines switched =
+      checker::find_switches(text.substr(0, text.find('\x1a')));
+  if (!switched.empty())
+    faults.set_filter(&switched);
   checker::CheckerState state;
   // A text in memory cannot fail to be read; a line that cannot be held
   // leaves nothing to publish.
@@ -100,15 +79,17 @@ std::vector<LayoutDiagnostic> layout_diagnostics(std::string_view text,
 
   std::vector<LayoutDiagnostic> out;
   out.reserve(faults.faults().size());
-  Placer placer(text, units);
+  CheckerLines lines(text);
+  PositionWalk positions(text, units);
   for (const checker::FaultList::Fault& f : faults.faults()) {
-    const std::size_t at = placer.offset(f.line_number, f.column);
+    const std::size_t at = lines.offset(f.line_number, f.column);
     std::size_t width = 1;
     if (f.tab)
       while (at + width < text.size() && text[at + width] == '\t')
         ++width;
-    const Position start = placer.place(at);
-    out.push_back({start, {start.line, start.character + width}, f.tab});
+    // Both ends are at a tab or a space, never inside a character.
+    const Position start = positions.place(at);
+    out.push_back({start, {start.line, start.character + width}, f.tab, at});
   }
   return out;
 }

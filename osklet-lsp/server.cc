@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include <algorithm>
+
 #include "checker/layout_rules.h"
 #include "osklet-lsp/json_mend.h"
-#include "osklet-lsp/layout_diagnostics.h"
+#include "osklet-lsp/layout_edits.h"
 #include "osklet-lsp/moving_parse.h"
 
 namespace osklet_lsp {
@@ -75,6 +77,56 @@ std::uint64_t unsigned_member(const json& object, const char* name) {
 Position position_member(const json& object, const char* name) {
   const json& value = member(object, name);
   return {unsigned_member(value, "line"), unsigned_member(value, "character")};
+}
+
+// The kinds of the code actions, the fix of one run and of the whole text.
+constexpr const char* kQuickFix = "quickfix";
+constexpr const char* kFixAll = "source.fixAll.osklet";
+
+// Whether an action of `kind` is wanted by a request's `only`, which names
+// kinds and the kinds under them ("source" takes "source.fixAll.osklet"):
+// nullptr wants every kind. Neovim 0.7 sends one kind as a string.
+bool wanted(const char* kind, const json* only) {
+  if (only == nullptr)
+    return true;
+  const std::string_view k = kind;
+  const auto takes = [&](const json& entry) {
+    if (!entry.is_string())
+      throw Shape("only holds a kind that is not a string");
+    const std::string& e = entry.get_ref<const std::string&>();
+    return k == e || (k.starts_with(e) && k.size() > e.size() &&
+                      k[e.size()] == '.');
+  };
+  if (only->is_string())
+    return takes(*only);
+  if (!only->is_array())
+    throw Shape("only is not an array of kinds");
+  bool any = false;
+  for (const json& entry : *only)
+    any = takes(entry) || any;
+  return any;
+}
+
+json range_json(Position start, Position end) {
+  return {{"start", {{"line", start.line}, {"character", start.character}}},
+          {"end", {{"line", end.line}, {"character", end.character}}}};
+}
+
+json text_edit(const LayoutEdit& edit) {
+  return {{"range", range_json(edit.start, edit.end)},
+          {"newText", edit.new_text}};
+}
+
+// What the quick fix of a run does, as its menu shows it.
+std::string title_of(const LayoutEdit& edit) {
+  const std::size_t n = edit.new_text.size();
+  if (n == 0)
+    return "Remove the tabs and spaces at the line's end";
+  if (edit.new_text[0] == '\t')
+    return n == 1 ? "Indent with a tab"
+                  : "Indent with " + std::to_string(n) + " tabs";
+  return n == 1 ? "Put one space in their place"
+                : "Put " + std::to_string(n) + " spaces in their place";
 }
 
 const char* encoding_name(Units units) {
@@ -229,6 +281,25 @@ void Server::request(const json& id, const std::string& method,
         return;
       }
       pulled_report(id, params);
+    } else if (method == "textDocument/formatting" ||
+               method == "textDocument/rangeFormatting") {
+      const Document* document = requested(params);
+      if (document == nullptr) {
+        fail(id, kInvalidParams, "the document is not open");
+        return;
+      }
+      respond(id, formatting(*document, params,
+                             method == "textDocument/rangeFormatting"));
+    } else if (method == "textDocument/codeAction") {
+      const Document* document = requested(params);
+      // A client may ask for actions on its own, as the cursor moves: a
+      // document not open has none.
+      respond(id, document == nullptr
+                      ? json::array()
+                      : code_actions(string_member(member(params,
+                                                          "textDocument"),
+                                                   "uri"),
+                                     *document, params));
     } else {
       fail(id, kMethodNotFound, "no method " + method);
     }
@@ -275,6 +346,21 @@ json Server::initialize(const json& params) {
     throw Shape("capabilities is not an object");
   units_ = Units::utf16;
   pull_ = false;
+  code_action_literals_ = false;
+  fix_settings_ = checker::FixSettings();
+  const json* options = optional_member(params, "initializationOptions");
+  const json* tab_width =
+      options != nullptr ? optional_member(*options, "tabWidth") : nullptr;
+  if (tab_width != nullptr) {
+    const bool whole = tab_width->is_number_integer();
+    const std::int64_t w = whole ? tab_width->get<std::int64_t>() : 0;
+    if (whole && w >= checker::FixSettings::kLeastTabWidth &&
+        w <= checker::FixSettings::kMostTabWidth)
+      fix_settings_.tab_width = static_cast<int>(w);
+    else
+      log({"initializationOptions.tabWidth is not a whole number from 1 to "
+           "16: the tab width is 4"});
+  }
   if (capabilities != nullptr) {
     const json* general = optional_member(*capabilities, "general");
     const json* offered =
@@ -292,10 +378,24 @@ json Server::initialize(const json& params) {
     const json* text_document = optional_member(*capabilities, "textDocument");
     pull_ = text_document != nullptr &&
             optional_member(*text_document, "diagnostic") != nullptr;
+    const json* code_action =
+        text_document != nullptr
+            ? optional_member(*text_document, "codeAction")
+            : nullptr;
+    code_action_literals_ =
+        code_action != nullptr &&
+        optional_member(*code_action, "codeActionLiteralSupport") != nullptr;
   }
   json server_capabilities = {
       {"positionEncoding", encoding_name(units_)},
-      {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};
+      {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+      {"documentFormattingProvider", true},
+      {"documentRangeFormattingProvider", true}};
+  // A client that takes only commands would run the actions as commands,
+  // which this server has none of.
+  if (code_action_literals_)
+    server_capabilities["codeActionProvider"] = {
+        {"codeActionKinds", {kQuickFix, kFixAll}}};
   if (pull_)
     server_capabilities["diagnosticProvider"] = {
         {"interFileDependencies", false}, {"workspaceDiagnostics", false}};
@@ -404,6 +504,143 @@ void Server::write_diagnostics(frame::JsonFrame& f, std::string& into,
                                    frame::Digits(static_cast<std::int64_t>(d.end.character))});
   }
   f.close();
+}
+
+json Server::diagnostic_json(const LayoutDiagnostic& d) const {
+  std::string text;
+  diagnostic_[d.tab].fill(
+      text, {frame::Digits(static_cast<std::int64_t>(d.start.line)),
+             frame::Digits(static_cast<std::int64_t>(d.start.character)),
+             frame::Digits(static_cast<std::int64_t>(d.end.line)),
+             frame::Digits(static_cast<std::int64_t>(d.end.character))});
+  return json::parse(text);
+}
+
+const Document* Server::requested(const json& params) const {
+  const std::string& uri =
+      string_member(member(params, "textDocument"), "uri");
+  const auto found = open_.find(uri);
+  return found == open_.end() ? nullptr : &found->second.document;
+}
+
+json Server::formatting(const Document& document, const json& params,
+                        bool in_range) const {
+  const std::string& text = document.text();
+  // The runs that start within the range; all of them without one.
+  std::size_t from = 0;
+  std::size_t to = text.size() + 1;
+  if (in_range) {
+    const json& range = member(params, "range");
+    from = offset_of(text, position_member(range, "start"), units_);
+    to = offset_of(text, position_member(range, "end"), units_);
+  }
+  json edits = json::array();
+  for (const LayoutEdit& edit : layout_edits(text, units_, fix_settings_))
+    if (edit.offset >= from && edit.offset < to)
+      edits.push_back(text_edit(edit));
+  return edits;
+}
+
+json Server::code_actions(const std::string& uri, const Document& document,
+                          const json& params) const {
+  const json* context = optional_member(params, "context");
+  const json* only = context != nullptr ? optional_member(*context, "only")
+                                        : nullptr;
+  const bool quick_fixes = wanted(kQuickFix, only);
+  const bool fix_all = wanted(kFixAll, only);
+  json actions = json::array();
+  if (!quick_fixes && !fix_all)
+    return actions;
+  const std::string& text = document.text();
+  const std::vector<LayoutEdit> edits =
+      layout_edits(text, units_, fix_settings_);
+  if (edits.empty())
+    return actions;
+
+  const json* asked = context != nullptr
+                          ? optional_member(*context, "diagnostics")
+                          : nullptr;
+  if (quick_fixes && asked != nullptr && asked->is_array() &&
+      !asked->empty()) {
+    const std::vector<LayoutDiagnostic> found =
+        layout_diagnostics(text, units_);
+    // The run that holds the byte at `at`, or edits.size().
+    const auto run_at = [&](std::size_t at) {
+      const auto after = std::upper_bound(
+          edits.begin(), edits.end(), at,
+          [](std::size_t a, const LayoutEdit& e) { return a < e.offset; });
+      if (after == edits.begin() || at >= (after - 1)->offset +
+                                              (after - 1)->length)
+        return edits.size();
+      return static_cast<std::size_t>(after - 1 - edits.begin());
+    };
+    // The diagnostic published that starts at `at` with this code.
+    const auto diagnostic_at = [&](std::size_t at, const json* code) {
+      const auto d = std::lower_bound(
+          found.begin(), found.end(), at,
+          [](const LayoutDiagnostic& l, std::size_t a) {
+            return l.offset < a;
+          });
+      if (d == found.end() || d->offset != at)
+        return false;
+      return code == nullptr ||
+             *code == (d->tab ? checker::kTabRule : checker::kDoubleSpaceRule);
+    };
+    std::vector<bool> chosen(edits.size(), false);
+    for (const json& d : *asked) {
+      const json* source = optional_member(d, "source");
+      if (source != nullptr && *source != "osklet")
+        continue;
+      const json* range = optional_member(d, "range");
+      const json* start = range ? optional_member(*range, "start") : nullptr;
+      const json* line = start ? optional_member(*start, "line") : nullptr;
+      const json* character =
+          start ? optional_member(*start, "character") : nullptr;
+      if (line == nullptr || character == nullptr ||
+          !line->is_number_unsigned() || !character->is_number_unsigned())
+        continue;
+      const json* code = optional_member(d, "code");
+      const Position p{line->get<std::uint64_t>(),
+                       character->get<std::uint64_t>()};
+      std::size_t at = offset_of(text, p, units_);
+      // Neovim 0.7 sends back the character as a byte of its line,
+      // whatever the encoding.
+      if (!diagnostic_at(at, code) && units_ != Units::utf8)
+        at = offset_of(text, p, Units::utf8);
+      if (!diagnostic_at(at, code))
+        continue;
+      const std::size_t run = run_at(at);
+      if (run < edits.size())
+        chosen[run] = true;
+    }
+    auto next = found.begin();
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      if (!chosen[i])
+        continue;
+      const LayoutEdit& edit = edits[i];
+      json held = json::array();
+      while (next != found.end() && next->offset < edit.offset)
+        ++next;
+      for (; next != found.end() && next->offset < edit.offset + edit.length;
+           ++next)
+        held.push_back(diagnostic_json(*next));
+      actions.push_back(
+          {{"title", title_of(edit)},
+           {"kind", kQuickFix},
+           {"isPreferred", true},
+           {"diagnostics", std::move(held)},
+           {"edit", {{"changes", {{uri, json::array({text_edit(edit)})}}}}}});
+    }
+  }
+  if (fix_all) {
+    json all = json::array();
+    for (const LayoutEdit& edit : edits)
+      all.push_back(text_edit(edit));
+    actions.push_back({{"title", "Fix the layout of the whole document"},
+                       {"kind", kFixAll},
+                       {"edit", {{"changes", {{uri, std::move(all)}}}}}});
+  }
+  return actions;
 }
 
 void Server::pulled_report(const json& id, const json& params) {

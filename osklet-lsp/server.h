@@ -1,6 +1,7 @@
 // The language server's side of the protocol: initialize and shutdown, the
-// open documents and their changes, and the diagnostics of each, pushed
-// after the messages that were waiting or answered when pulled.
+// open documents and their changes, the diagnostics of each, pushed after
+// the messages that were waiting or answered when pulled, and the fix of
+// their layout as formatting and code actions.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "checker/layout_fix.h"
 #include "common/json_frame.h"
 #include "osklet-lsp/document.h"
+#include "osklet-lsp/layout_diagnostics.h"
 
 namespace osklet_lsp {
 
@@ -51,6 +54,13 @@ class Server {
   void notification(const std::string& method, nlohmann::json& params);
   nlohmann::json initialize(const nlohmann::json& params);
   void pulled_report(const nlohmann::json& id, const nlohmann::json& params);
+  // The document a request names; nullptr when it is not open.
+  const Document* requested(const nlohmann::json& params) const;
+  nlohmann::json formatting(const Document& document,
+                            const nlohmann::json& params, bool in_range) const;
+  nlohmann::json code_actions(const std::string& uri,
+                              const Document& document,
+                              const nlohmann::json& params) const;
   void did_open(nlohmann::json& params);
   void did_change(nlohmann::json& params);
   void did_close(const nlohmann::json& params);
@@ -63,6 +73,8 @@ class Server {
   // `into`.
   void write_diagnostics(frame::JsonFrame& f, std::string& into,
                          const Document& document) const;
+  // A diagnostic as it is published.
+  nlohmann::json diagnostic_json(const LayoutDiagnostic& d) const;
 
   void respond(const nlohmann::json& id, nlohmann::json result);
   void fail(const nlohmann::json& id, int code, std::string_view message);
@@ -80,6 +92,9 @@ class Server {
   bool exited_ = false;
   bool pull_ = false;  // the client pulls its diagnostics
   Units units_ = Units::utf16;
+  // The client takes code actions as such, not only as commands.
+  bool code_action_literals_ = false;
+  checker::FixSettings fix_settings_;
 
   std::unordered_map<std::string, Open> open_;
   std::uint64_t texts_ = 0;  // texts numbered so far

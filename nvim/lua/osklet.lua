@@ -4,9 +4,14 @@
 --   require('osklet').setup()
 --
 -- in init.lua starts osklet-lsp for every .e buffer and shows its
--- diagnostics as you type. Options (all optional):
---   cmd      the server and its arguments, default { 'osklet-lsp', '--stdio' }
---   pattern  the buffers to check, default { '*.e' }
+-- diagnostics as you type; formatting and code actions fix the layout.
+-- Options (all optional):
+--   cmd             the server and its arguments, default
+--                   { 'osklet-lsp', '--stdio' }
+--   pattern         the buffers to check, default { '*.e' }
+--   format_on_save  fix each one's layout before it is written, default
+--                   false
+--   tab_width       the tab width of the fix, 1 to 16, default 4
 -- Works with Neovim 0.7 (vim.lsp.start_client) and later (vim.lsp.start).
 
 local M = {}
@@ -14,6 +19,7 @@ local M = {}
 local defaults = {
   cmd = { 'osklet-lsp', '--stdio' },
   pattern = { '*.e' },
+  format_on_save = false,
 }
 
 M.config = vim.deepcopy(defaults)
@@ -28,7 +34,45 @@ local function client_config()
     cmd = M.config.cmd,
     -- The check needs no project; the folder Neovim runs in will do.
     root_dir = vim.loop.cwd(),
+    init_options = M.config.tab_width and { tabWidth = M.config.tab_width },
   }
+end
+
+-- The osklet client of buffer `bufnr`, or nil.
+local function client_of(bufnr)
+  local clients = vim.lsp.get_clients
+      and vim.lsp.get_clients({ bufnr = bufnr, name = 'osklet' })
+    or vim.lsp.buf_get_clients(bufnr)
+  for _, client in pairs(clients) do
+    if client.name == 'osklet' then
+      return client
+    end
+  end
+  return nil
+end
+
+-- Fixes the layout of buffer `bufnr` (default: the current one) with
+-- osklet-lsp, whatever other servers format it, and waits for the fix.
+function M.format(bufnr)
+  bufnr = bufnr or vim.api.nvim_get_current_buf()
+  local client = client_of(bufnr)
+  if client == nil then
+    return
+  end
+  local params = {
+    textDocument = { uri = vim.uri_from_bufnr(bufnr) },
+    -- Asked for by the protocol; the fix's tab width is tab_width.
+    options = { tabSize = 4, insertSpaces = false },
+  }
+  local response, err =
+    client.request_sync('textDocument/formatting', params, 5000, bufnr)
+  if response and response.result then
+    vim.lsp.util.apply_text_edits(response.result, bufnr,
+      client.offset_encoding)
+  elseif err or (response and response.err) then
+    vim.notify('osklet: ' .. tostring(err or response.err.message),
+      vim.log.levels.WARN)
+  end
 end
 
 -- Checks buffer `bufnr` (default: the current one) with osklet-lsp.
@@ -66,6 +110,15 @@ function M.setup(options)
       M.attach(event.buf)
     end,
   })
+  if M.config.format_on_save then
+    vim.api.nvim_create_autocmd('BufWritePre', {
+      group = group,
+      pattern = M.config.pattern,
+      callback = function(event)
+        M.format(event.buf)
+      end,
+    })
+  end
   -- Buffers already open when setup runs.
   for _, bufnr in ipairs(vim.api.nvim_list_bufs()) do
     if vim.api.nvim_buf_is_loaded(bufnr) and matches(bufnr) then

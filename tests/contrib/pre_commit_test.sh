@@ -4,31 +4,16 @@
 # a clean one is committed; the staged text counts, not the working copy;
 # names with spaces and quotes, a commit from a subfolder, other files
 # left alone, a hook that cannot run osklet refuses, a faulty file
-# renamed is refused under its new name, and what .oskletignore or a
-# .gitignore excludes is let through.
+# renamed is refused under its new name, what .oskletignore or a
+# .gitignore excludes is let through, and a staged UTF-16 text is refused
+# with the words osklet-files has for it.
 # usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
 #          OSKLET_FILES_DIR
 set -u
 hook=$1 faulty=$2 clean=$3 osklet_dir=$4 files_dir=$5
-if ! command -v git > /dev/null; then
-  echo "skipped: install git"
-  exit 77
-fi
-work=$(mktemp -d "$PWD/hook.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-# A git of its own: no user or system configuration.
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$files_dir:$PATH"
-export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
-export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
-repo=$work/repo
-git init -q "$repo" || exit 1
-install -m 755 "$hook" "$repo/.git/hooks/pre-commit" || exit 1
+source "$(dirname "$0")/hook_repo.sh"
 mkdir "$repo/src dir"
 name="src dir/it's a café.e"
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-commits() { git -C "$repo" rev-list --count --all; }
 
 # commit DIR EXPECTED_STATUS: a commit run in DIR (of the repository);
 # its output goes to $work/out.
@@ -75,8 +60,7 @@ diff <(echo "$faults") "$work/out" ||
 # Without osklet the hook cannot check, and refuses.
 (cd "$repo" && PATH=/usr/bin:/bin git commit -q -m test) > "$work/out" 2>&1 &&
   fail "a commit went through without osklet"
-grep -qF "pre-commit: osklet-files cannot tell which staged files to check" \
-  "$work/out" ||
+grep -qF "pre-commit: cannot tell which staged files to check" "$work/out" ||
   fail "no word that the text could not be checked: $(cat "$work/out")"
 [ "$(commits)" -eq 1 ] || fail "a commit was made without a check"
 
@@ -104,4 +88,23 @@ git -C "$repo" mv "src dir/renamed.e" "gen/renamed.e" || exit 1
 commit . 0
 [ -s "$work/out" ] && fail "the ignored files were refused: $(cat "$work/out")"
 [ "$(commits)" -eq 3 ] || fail "the ignored files were not committed"
+
+# A UTF-16 text, little- or big-endian, is told as osklet-files tells it,
+# and refuses the commit; the faulty file beside it is still named.
+cp "$faulty" "$repo/beside.e"
+git -C "$repo" add beside.e || exit 1
+for mark in '\377\376' '\376\377'; do
+  printf "${mark}a\\0\\t\\0b\\0" > "$repo/wide.e"
+  git -C "$repo" add wide.e || exit 1
+  commit . 1
+  words=$(cd "$repo" && "$files_dir/osklet-files" wide.e 2>&1 > /dev/null)
+  [[ $words == "osklet-files: wide.e: "?* ]] ||
+    fail "osklet-files does not refuse the UTF-16 text: $words"
+  grep -qxF "pre-commit: ${words#osklet-files: }" "$work/out" ||
+    fail "the UTF-16 text is not refused with osklet-files' words" \
+         "($words): $(cat "$work/out")"
+  grep -qF "beside.e:" "$work/out" ||
+    fail "beside a UTF-16 text, the faulty file is not named"
+done
+[ "$(commits)" -eq 3 ] || fail "a UTF-16 text was committed"
 exit $status

@@ -25,6 +25,18 @@
 characters from 1, counted by hand: osklet's byte columns less the
 extra bytes of the UTF-8 letters before them.")
 
+(defconst osklet-test-marked
+  (concat "\357\273\277" "\303\251\tx  y\n" "z  w\n")
+  "A text that begins with a UTF-8 byte-order mark, with faults in its
+first line after a two-byte letter.")
+
+(defconst osklet-test-marked-expected
+  `((1 2 ?\t ,osklet-test-tab)
+    (1 5 ?\s "double spaces")
+    (2 3 ?\s "double spaces"))
+  "Its faults as `osklet-test-expected' gives them: Emacs drops the
+mark as it visits the file, and osklet's byte columns count it.")
+
 (defun osklet-test--shift (expected lines)
   "EXPECTED with every line number LINES further on."
   (mapcar (lambda (fault) (cons (+ lines (car fault)) (cdr fault))) expected))
@@ -60,6 +72,14 @@ throughout when CRLF.  Return the copy's full name."
             (replace-match "\r\n" t t))))
       (let ((coding-system-for-write 'no-conversion))
         (write-region nil nil file nil 'quiet)))
+    file))
+
+(defun osklet-test--write-bytes (name bytes)
+  "Write the unibyte string BYTES to NAME in the scratch folder as they
+are; return its full name."
+  (let ((file (expand-file-name name osklet-test--folder))
+        (coding-system-for-write 'no-conversion))
+    (write-region bytes nil file nil 'quiet)
     file))
 
 (defun osklet-test--place (position)
@@ -121,6 +141,19 @@ CR LF line ends."
         (with-current-buffer buffer (flymake-start))
         (should (equal (osklet-test--flymake-reports buffer)
                        osklet-test-expected))))))
+
+(ert-deftest osklet-stdin-flymake-after-a-byte-order-mark ()
+  "In a file that begins with a byte-order mark, which its buffer does
+not hold, the reports of line 1 are on the characters they mean."
+  (osklet-test--in-scratch
+    (let ((buffer (find-file-noselect
+                   (osklet-test--write-bytes "marked.e" osklet-test-marked))))
+      (with-current-buffer buffer
+        (should (eq (char-after (point-min)) ?\u00e9)))
+      (osklet-test--flymake-on buffer)
+      (with-current-buffer buffer (flymake-start))
+      (should (equal (osklet-test--flymake-reports buffer)
+                     osklet-test-marked-expected)))))
 
 (ert-deftest osklet-stdin-flymake-checks-unsaved-text ()
   "The text checked is the buffer's, not the file's; narrowing hides
@@ -293,6 +326,155 @@ before and after an edit."
             (eglot-shutdown server)
             (should-not (jsonrpc-running-p server))))))))
 
+;;;; eglot fixes the layout through osklet-lsp
+
+(defun osklet-test--fix (file width)
+  "The layout fix of FILE's bytes at tab WIDTH, as the command line
+gives it."
+  (with-temp-buffer
+    (set-buffer-multibyte nil)
+    (let ((coding-system-for-read 'no-conversion)
+          (coding-system-for-write 'no-conversion))
+      (should (eq 0 (call-process-region
+                     (progn (insert-file-contents-literally file)
+                            (prog1 (buffer-string) (erase-buffer)))
+                     nil "fix_filter" nil t nil (number-to-string width)))))
+    (buffer-string)))
+
+(defun osklet-test--bytes (file)
+  "FILE's bytes."
+  (with-temp-buffer
+    (set-buffer-multibyte nil)
+    (insert-file-contents-literally file)
+    (buffer-string)))
+
+(defun osklet-test--saved-bytes ()
+  "The bytes that the current buffer's text is saved as."
+  (let ((file (make-temp-file "osklet-saved")))
+    (unwind-protect
+        (progn (write-region nil nil file nil 'quiet)
+               (osklet-test--bytes file))
+      (delete-file file))))
+
+(defmacro osklet-test--with-eglot (name crlf &rest body)
+  "Visit a copy NAME of the fixture (CR LF throughout when CRLF) under
+eglot, wait for its diagnostics, run BODY there with `fix' bound to the
+fix of the copy's bytes, then shut the server down."
+  (declare (indent 2))
+  `(let* ((file (osklet-test--copy ,name ,crlf))
+          (fix (osklet-test--fix file 4)))
+     (should-not (equal fix (osklet-test--bytes file)))
+     (with-current-buffer (find-file-noselect file)
+       (apply #'eglot (eglot--guess-contact))
+       (osklet-test--eglot-wait (length osklet-test-expected))
+       (unwind-protect (progn ,@body)
+         (set-buffer-modified-p nil)
+         (eglot-shutdown (eglot-current-server))))))
+
+(defun osklet-test--eglot-wait (count)
+  "Tell osklet-lsp of the buffer's changes (eglot does from an idle timer,
+which batch mode never runs); wait until Flymake has COUNT of its
+diagnostics."
+  (eglot--signal-textDocument/didChange)
+  (flymake-start)
+  (osklet-test--wait
+   (lambda ()
+     (and (memq 'eglot-flymake-backend (flymake-reporting-backends))
+          (= (length (flymake-diagnostics)) count)))
+   (format "%d diagnostics from osklet-lsp" count)))
+
+(defun osklet-test--take-action (beg end only kind)
+  "Take the code action that eglot offers first between BEG and END,
+the preferred one, as a user who accepts the menu's default does; ONLY
+is the kind asked for, or nil for all.  The action taken must be of
+KIND."
+  (cl-letf (((symbol-function 'completing-read)
+             (lambda (_prompt table &optional _pred _req _init _hist def
+                              &rest _)
+               (should (equal (plist-get (cdr (assoc def table)) :kind)
+                              kind))
+               def))
+            ;; A key, not a mouse click, asked: no menu pops up.
+            (last-nonmenu-event ?\r))
+    (eglot-code-actions beg end only t)))
+
+(defun osklet-test--eglot-republished (before)
+  "Tell osklet-lsp of the buffer's changes; wait until it publishes
+diagnostics other than BEFORE, the list it published last."
+  (eglot--signal-textDocument/didChange)
+  (osklet-test--wait (lambda () (not (eq eglot--diagnostics before)))
+                     "diagnostics published after the change")
+  ;; Flymake shows them.
+  (flymake-start))
+
+(ert-deftest osklet-eglot-formats-to-the-fix ()
+  "`eglot-format-buffer' gives the fix of the file's bytes at
+`osklet-tab-width', whatever the buffer's own tab settings, with mixed
+and CR LF line ends."
+  (require 'eglot)
+  (osklet-test--in-scratch
+    (dolist (crlf '(nil t))
+      (osklet-test--with-eglot (if crlf "crlf.e" "mixed.e") crlf
+        (setq-local tab-width 8)
+        (setq-local indent-tabs-mode nil)
+        (eglot-format-buffer)
+        (should (equal (osklet-test--saved-bytes) fix))))))
+
+(ert-deftest osklet-eglot-preferred-quick-fixes-give-the-fix ()
+  "The preferred code action on each fault in turn, then the fix of the
+whole buffer, each give the fix of the file's bytes."
+  (require 'eglot)
+  (osklet-test--in-scratch
+    (dolist (crlf '(nil t))
+      (osklet-test--with-eglot (if crlf "crlf.e" "mixed.e") crlf
+        ;; Flymake's marks of a run go with it: each step waits for the
+        ;; server's diagnostics of the text fixed so far.
+        (let ((left (length osklet-test-expected)))
+          (while (> left 0)
+            (let ((first (car (sort (flymake-diagnostics)
+                                    (lambda (a b)
+                                      (< (flymake-diagnostic-beg a)
+                                         (flymake-diagnostic-beg b))))))
+                  (before eglot--diagnostics))
+              (osklet-test--take-action (flymake-diagnostic-beg first)
+                                        (flymake-diagnostic-end first)
+                                        nil "quickfix")
+              (osklet-test--eglot-republished before))
+            (should (< (length eglot--diagnostics) left))
+            (setq left (length eglot--diagnostics))))
+        (should (equal (osklet-test--saved-bytes) fix))
+        (revert-buffer t t)
+        (osklet-test--eglot-wait (length osklet-test-expected))
+        (osklet-test--take-action (point-min) (point-max)
+                                  "source.fixAll.osklet"
+                                  "source.fixAll.osklet")
+        (should (equal (osklet-test--saved-bytes) fix))))))
+
+(ert-deftest osklet-eglot-fixes-on-save-at-its-tab-width ()
+  "The set-up of doc/editors.md, `osklet-format-on-save-mode' from the
+mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
+  (require 'eglot)
+  (osklet-test--in-scratch
+    (let ((file (expand-file-name "width.e" osklet-test--folder))
+          (osklet-tab-width 8)
+          (osklet-eiffel-mode-hook (cons #'osklet-format-on-save-mode
+                                         osklet-eiffel-mode-hook)))
+      (with-temp-file file (insert "x\t--\ty\n        z\n\tw  v\n"))
+      (let ((fix (osklet-test--fix file 8)))
+        (should-not (equal fix (osklet-test--fix file 4)))
+        (with-current-buffer (find-file-noselect file)
+          (should osklet-format-on-save-mode)
+          (apply #'eglot (eglot--guess-contact))
+          (osklet-test--eglot-wait 10)
+          (unwind-protect
+              (progn
+                (goto-char (point-max))
+                (insert "-- the end\n")
+                (save-buffer)
+                (should (equal (osklet-test--bytes file)
+                               (concat fix "-- the end\n"))))
+            (eglot-shutdown (eglot-current-server))))))))
+
 ;;;; Compilation mode: osklet-files on the files
 
 (defun osklet-test--run (command)
@@ -344,6 +526,19 @@ of osklet-files is a link to the character it means."
             (should-not (string-match-p "\e\\[" (buffer-string))))
           (should (equal (osklet-test--visit-all compilation)
                          (osklet-test--landings name))))))))
+
+(ert-deftest osklet-files-command-after-a-byte-order-mark ()
+  "M-x osklet in a file that begins with a byte-order mark: the links of
+line 1 are to the characters they mean, though osklet-files counts the
+mark's bytes and the buffer does not hold it."
+  (osklet-test--in-scratch
+    (let ((file (osklet-test--write-bytes "marked.e" osklet-test-marked)))
+      (with-current-buffer (find-file-noselect file)
+        (should (eq (char-after (point-min)) ?\u00e9))
+        (should (equal (osklet-test--visit-all (osklet-test--run #'osklet))
+                       (mapcar (lambda (fault)
+                                 (cons "marked.e" (butlast fault)))
+                               osklet-test-marked-expected)))))))
 
 (ert-deftest osklet-files-project-lands-on-characters ()
   "M-x osklet-project in a subfolder checks every .e file of the project,

@@ -364,6 +364,51 @@ TEST(OskletFilesFix, FixesStandardInputToStandardOutput) {
   EXPECT_EQ(r.status, 2);
 }
 
+// The lines that switches in the source turn off are left as they are,
+// and their faults count for nothing; --no-switches fixes them too.
+TEST(OskletFilesFix, LeavesTheLinesSwitchedOff) {
+  const std::string text =
+      "a  b\n"
+      "x  y -- osklet: ignore-line\n"
+      "-- osklet: off\n"
+      "usage  :=  \"\"\n"
+      "\t\tz\t\n"
+      "-- osklet: on\n"
+      "c  d\n";
+  const std::string fixed =
+      "a b\n"
+      "x  y -- osklet: ignore-line\n"
+      "-- osklet: off\n"
+      "usage  :=  \"\"\n"
+      "\t\tz\t\n"
+      "-- osklet: on\n"
+      "c d\n";
+  const std::string all_fixed =
+      "a b\n"
+      "x y -- osklet: ignore-line\n"
+      "-- osklet: off\n"
+      "usage := \"\"\n"
+      "\t\tz\n"
+      "-- osklet: on\n"
+      "c d\n";
+  Tree tree;
+  tree.file("a.e", text);
+  const Result diff = run_files({"--diff", tree.at("a.e")});
+  EXPECT_EQ(diff.out.find("\n-usage"), std::string::npos) << diff.out;
+  EXPECT_EQ(diff.out.find("\n-x"), std::string::npos) << diff.out;
+  EXPECT_EQ(diff.status, 1);
+  Result r = run_files({"--fix", tree.at("a.e")});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "fixed 2 faults in 1 file; 0 left\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(tree.at("a.e")), fixed);
+  EXPECT_EQ(run_files({"--fix", "-"}, text).out, fixed);
+  EXPECT_EQ(run_files({"--fix", "-", "--no-switches"}, text).out, all_fixed);
+  r = run_files({"--fix", "--no-switches", tree.at("a.e")});
+  EXPECT_EQ(r.err, "fixed 4 faults in 1 file; 0 left\n");
+  EXPECT_EQ(read_file(tree.at("a.e")), all_fixed);
+}
+
 // The diff, applied by git apply and by GNU patch -p1 in the folder the
 // diff ran in, gives what --fix gives; at any number of jobs, the same.
 TEST(OskletFilesFix, TheDiffAppliedIsTheFix) {

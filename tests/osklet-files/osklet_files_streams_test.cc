@@ -97,22 +97,45 @@ TEST(OskletFilesStreams, AClosedStandardInputIsToldAndTakesNoFile) {
   EXPECT_EQ(r.status, 2);
 }
 
-// Closed standard output or error: what would go there is lost, and the
-// status still tells.
-TEST(OskletFilesStreams, AClosedOutputOrErrorLosesOnlyWhatGoesThere) {
+// Closed standard output: output that cannot be written is a write error,
+// told with status 2, as for a full disk; a run with nothing to write
+// there has nothing to tell. Closed standard error: what would go there is
+// lost, and the status still tells.
+TEST(OskletFilesStreams, AClosedOutputIsAWriteErrorAndAClosedErrorLosesIt) {
   Tree tree;
   tree.file("a.e", kFaulty);
-  const std::vector<std::string> argv = {"osklet-files", tree.at("a.e"),
-                                         tree.at("none.e")};
-  Child no_output(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
-                          subprocess::kClosed));
-  Result r = no_output.finish();
-  EXPECT_EQ(r.err, "osklet-files: " + tree.at("none.e") +
-                       ": No such file or directory\n");
-  EXPECT_EQ(r.status, 2);
-  Child no_error(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
+  tree.file("clean.e", "class A\n");
+  const std::string write_error =
+      "osklet-files: write error: Bad file descriptor\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{tree.at("a.e")}, write_error, 2},
+      {{tree.at("a.e"), tree.at("none.e")}, write_error, 2},
+      {{"--version"}, write_error, 2},
+      {{tree.at("clean.e")}, "", 0},
+#ifdef TOOLS_JSON
+      {{"--format=gitlab", tree.at("clean.e")}, write_error, 2},
+#endif
+  };
+  for (const Case& c : cases) {
+    // In one thread: ThreadSanitizer takes workers that ended unjoined
+    // before the process for leaks.
+    std::vector<std::string> argv = {"osklet-files", "-j", "1"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    Child no_output(Options(argv, OSKLET_FILES_PATH, subprocess::kPipe,
+                            subprocess::kClosed));
+    const Result r = no_output.finish();
+    EXPECT_EQ(r.err, c.err) << c.arguments.back();
+    EXPECT_EQ(r.status, c.status) << c.arguments.back();
+  }
+  Child no_error(Options({"osklet-files", tree.at("a.e"), tree.at("none.e")},
+                         OSKLET_FILES_PATH, subprocess::kPipe,
                          subprocess::kPipe, subprocess::kClosed));
-  r = no_error.finish();
+  const Result r = no_error.finish();
   EXPECT_EQ(r.out, faults_of(tree.at("a.e")));
   EXPECT_EQ(r.status, 2);
 }

@@ -224,6 +224,19 @@ TEST(OskletFilesTerminal, CountsAtTheEndWhereStandardErrorIsATerminal) {
   }
 }
 
+// Faults that switches in the source turn off are not counted, and a
+// file whose faults are all off is not a file with faults.
+TEST(OskletFilesTerminal, CountsNoFaultSwitchedOff) {
+  TERMINAL_OR_SKIP();
+  Tree tree;
+  tree.file("a.e", "a  b -- osklet: ignore-line\nc  d\n");
+  tree.file("b.e", "-- osklet: off\na  b\n");
+  const Shown r = run_at({tree.root()}, Stream::pipe, Stream::terminal);
+  EXPECT_EQ(r.out, tree.at("a.e") + ":2:3:double spaces\n");
+  EXPECT_EQ(r.err, "1 fault in 1 file; 2 files checked\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 // Quiet at a terminal too: neither lines nor count, and the status tells.
 TEST(OskletFilesTerminal, QuietWritesNothingButErrors) {
   TERMINAL_OR_SKIP();

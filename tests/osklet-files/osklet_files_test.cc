@@ -36,6 +36,7 @@ using temp_tree::Tree;
 using tool_runs::finish_within;
 using tool_runs::osklet_on;
 using tool_runs::run_files;
+using tool_runs::run_files_in;
 
 // Random text of the bytes the rules and the reader care about.
 std::string random_text(std::mt19937& random) {
@@ -157,17 +158,24 @@ TEST(OskletFiles, TakesEveryKindOfPathAndShowsItsName) {
 }
 
 // With no PATH the current directory is walked and its names shown bare.
-TEST(OskletFiles, NoPathWalksTheCurrentDirectory) {
+// An empty PATH (a variable left unset in a script) names no file, as an
+// empty name in a list does not, and the run goes on.
+TEST(OskletFiles, NoPathWalksTheCurrentDirectoryAndAnEmptyOneNothing) {
   Tree tree;
   tree.folder("s");
   tree.file("s/y.e", kFaulty);
   tree.file("x.e", kFaulty);
-  Child child({{"sh", "-c", "cd \"$1\" && exec \"$2\"", "sh", tree.root(),
-                OSKLET_FILES_PATH},
-               "/bin/sh"});
-  const Result r = child.communicate();
+  Result r = run_files_in(tree.root(), {});
   EXPECT_EQ(r.out, faults_of("s/y.e") + faults_of("x.e"));
   EXPECT_EQ(r.status, 1);
+  for (const char* jobs : {"1", "4"}) {
+    r = run_files_in(tree.root(), {"-j", jobs, "", "x.e", ""});
+    EXPECT_EQ(r.out, faults_of("x.e"));
+    EXPECT_EQ(r.err,
+              "osklet-files: : No such file or directory\n"
+              "osklet-files: : No such file or directory\n");
+    EXPECT_EQ(r.status, 2);
+  }
 }
 
 // A FIFO named as a PATH is read like any file, however its writer
@@ -244,6 +252,36 @@ TEST(OskletFiles, ReadsThePathsOfAList) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A list as PowerShell 5 saves what `git ls-files -z` writes: a UTF-16
+// byte-order mark, the names in UTF-16 each ended by a unit 0, and a CR LF
+// after the last. Read as bytes, the NULs between its characters would
+// make "." of every dot, and the current folder walked.
+TEST(OskletFiles, ReadsAListSavedAsUtf16) {
+  Tree tree;
+  tree.folder("sub");
+  tree.file("sub/b.e", kFaulty);
+  tree.file("\xC3\xA9t\xC3\xA9.e", kFaulty);
+  tree.file("a.e", kFaulty);
+  tree.file("other.e", kFaulty);
+  using namespace std::literals;
+  const std::u16string names = u"\u00E9t\u00E9.e\0sub\0a.e\0\r\n"s;
+  for (const bool little : {true, false}) {
+    std::string list = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : names) {
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      list += little ? low : high;
+      list += little ? high : low;
+    }
+    tree.file("list", list);
+    const Result r = run_files_in(tree.root(), {"--files0-from=list"});
+    EXPECT_EQ(r.out, faults_of("\xC3\xA9t\xC3\xA9.e") +
+                         faults_of("sub/b.e") + faults_of("a.e"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 // At a terminal, as standard input or named as a PATH, the terminal rules
 // of osklet: the same keys typed give the same lines as osklet prints.
 TEST(OskletFiles, ReadsATerminalAsOskletDoes) {
@@ -311,6 +349,29 @@ TEST(OskletFiles, ChecksWhatGitTracks) {
   EXPECT_EQ(r.out, faults_of("src/a b.e") + faults_of("top.e"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
+}
+
+// The same step without -z: git writes a name a line, which is one name
+// holding line ends in a list. The error says how the names must end.
+TEST(OskletFiles, TellsAListOfLinesHowItsNamesMustEnd) {
+  if (access("/usr/bin/git", X_OK) != 0)
+    GTEST_SKIP() << "git not found: install git";
+  Tree tree;
+  tree.folder("src");
+  tree.file("src/a b.e", kFaulty);
+  tree.file("top.e", kFaulty);
+  const std::string script =
+      "cd \"$1\" && git init -q . && git add src top.e && "
+      "git ls-files -- '*.e' | \"$2\" --files0-from=-";
+  Child child({{"sh", "-c", script, "sh", tree.root(), OSKLET_FILES_PATH},
+               "/bin/sh"});
+  const Result r = child.communicate();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "osklet-files: src/a b.e\ntop.e\n: No such file or directory; "
+            "the names in a list must be ended by NUL bytes, as git ls-files "
+            "-z writes them\n");
+  EXPECT_EQ(r.status, 2);
 }
 
 // What cannot be checked is told on standard error in its place, after
@@ -461,7 +522,7 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--color=WHEN] [-q]\n"
                         "                    [--fix | --diff] "
-                        "[--tab-width=N]\n"
+                        "[--tab-width=N] [--no-switches]\n"
                         "                    [--files0-from=FILE] "
                         "[--exclude=PATTERN]...\n"
                         "                    [--no-ignore] [--force-exclude] "

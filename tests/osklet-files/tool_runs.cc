@@ -36,6 +36,16 @@ Result run_files(std::vector<std::string> arguments, std::string_view input) {
   return child.communicate(input);
 }
 
+Result run_files_in(const std::string& folder,
+                    std::vector<std::string> arguments,
+                    std::string_view input) {
+  arguments.insert(arguments.begin(),
+                   {"sh", "-c", "cd \"$1\" && shift && exec \"$0\" \"$@\"",
+                    OSKLET_FILES_PATH, folder});
+  Child child({arguments, "/bin/sh"});
+  return child.communicate(input);
+}
+
 std::string osklet_on(const std::string& path, const std::string& shown) {
   const int fd = open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0) << path;

@@ -13,6 +13,10 @@ namespace tool_runs {
 
 subprocess::Result run_files(std::vector<std::string> arguments,
                              std::string_view input = {});
+// The same, run in the folder `folder`.
+subprocess::Result run_files_in(const std::string& folder,
+                                std::vector<std::string> arguments,
+                                std::string_view input = {});
 
 // osklet's output for the file at `path` on its standard input, each
 // leading "-" replaced by `shown`.

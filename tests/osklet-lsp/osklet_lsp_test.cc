@@ -182,6 +182,43 @@ TEST(OskletLsp, RandomTextsGiveTheByteWalksDiagnostics) {
   }
 }
 
+// The lines that comments switch off publish nothing; the same words in a
+// string switch nothing, and an edit that adds a switch takes the
+// diagnostics of its line away.
+TEST(OskletLsp, PublishesNothingForTheLinesSwitchedOff) {
+  const std::string text =
+      "class\tA  -- osklet: ignore-line\r\n"  // line 0: off
+      "\xC3\xA9  x\r\n"                       // 1
+      "-- osklet: off\r\n"                    // 2: off
+      "  y\t-- \xE2\x82\xAC\r\n"                // 3: off
+      "-- osklet: on\r\n"                     // 4: off
+      "  s := \"-- osklet: off\"\r\n"           // 5
+      "  w\r\n";                              // 6
+  for (Units units : {Units::utf8, Units::utf16, Units::utf32}) {
+    Client client(server());
+    client.initialize(offering(units));
+    open(client, "file:///s.e", text);
+    std::vector<lsp_reference::Diagnostic> expected;
+    for (const lsp_reference::Diagnostic& d :
+         lsp_reference::expected(text, units))
+      if (d.line != 0 && (d.line < 2 || d.line > 4))
+        expected.push_back(d);
+    ASSERT_EQ(expected.size(), 3u);  // on lines 1, 5 and 6
+    EXPECT_EQ(published(client.publication("file:///s.e")), expected)
+        << encoding_name(units);
+    const json at = {{"line", 6}, {"character", 3}};
+    const json change = {{"range", {{"start", at}, {"end", at}}},
+                         {"text", " -- osklet: ignore-line"}};
+    client.notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", "file:///s.e"}, {"version", 2}}},
+                   {"contentChanges", json::array({change})}});
+    expected.pop_back();
+    EXPECT_EQ(published(client.publication("file:///s.e")), expected)
+        << encoding_name(units);
+    client.finish();
+  }
+}
+
 // Random ranges, also past a line's end, past the text's end and inside a
 // character, applied by the client's own walk.
 TEST(OskletLsp, RandomEditsGiveTheEditedTextsDiagnostics) {

@@ -1,6 +1,7 @@
 """GitLab's fingerprints are unique across a report of 10,000 diagnostics
 made mostly of equal lines, are SARIF's too, and stay from run to run
-while lines elsewhere come and go.
+while lines elsewhere come and go; also where PATHs named more than once
+report a file more than once under the same name.
 
 usage: fingerprints_test.py OSKLET_FILES"""
 
@@ -16,11 +17,12 @@ import reports
 LINES = [b"a  b\tc\n", b"x  y\tz\n", b"a  b\tc\n", b"  q\n"]
 
 
-def prints(tool, root):
-    out, _, status = reports.run(tool, ["--format=gitlab", "."], root)
+def prints(tool, root, paths=(".",)):
+    out, _, status = reports.run(tool, ["--format=gitlab"] + list(paths),
+                                 root)
     assert status == 1
     issues = reports.gitlab_issues(out)
-    sarif, _, _ = reports.run(tool, ["--format=sarif", "."], root)
+    sarif, _, _ = reports.run(tool, ["--format=sarif"] + list(paths), root)
     hashes = [r["partialFingerprints"]["primaryLocationLineHash"]
               for r in json.loads(sarif)["runs"][0]["results"]]
     assert hashes == [i["fingerprint"] for i in issues]
@@ -52,6 +54,18 @@ def main():
         gained = set(after) - set(before)
         assert len(gained) == 1 and next(iter(gained))[0] == "./f0.e", gained
         assert len(lost) == 2 and {n for n, _ in lost} == {"./f1.e"}, lost
+
+        # The tree named twice, then a file of it again, and the folder
+        # after its file: every report of a file has fingerprints of its
+        # own, and the first keeps those it has alone.
+        for paths, first in (([".", ".", "./f0.e"], "."),
+                             (["f2.e", ".", "./", "f2.e"], "f2.e")):
+            again = prints(tool, root, paths)
+            assert len({p for _, p in again}) == len(again), paths
+            alone = prints(tool, root, [first])
+            assert again[:len(alone)] == alone, paths
+            names = [n for n, _ in again]
+            assert len(names) > len(set(names)), paths
     finally:
         shutil.rmtree(root)
     print("fingerprints unique and stable")

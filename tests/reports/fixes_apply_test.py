@@ -1,7 +1,8 @@
 """The fixes that the reports carry, applied as a review tool applies them,
 give what osklet-files --fix gives, for random trees: rdjsonl's
 suggestions (a whole line each, byte columns, end exclusive) and SARIF's
-fixes (a replacement of a region in UTF-16 columns each). A line that
+fixes (a replacement of a region in UTF-16 columns each), the lines that
+switches in the source turn off left alone by both. A line that
 holds bytes that are not UTF-8 gets no suggestion in rdjsonl, whose JSON
 cannot carry them; SARIF's replacements are tabs and spaces, and carry
 every fix.
@@ -20,7 +21,8 @@ import reports
 PIECES = [b"\t", b" ", b"  ", b"    ", b"-", b"--", b" -- x", b"\"", b"'",
           b"%", b"[", b"]", b"\"[\n", b"]\"", b"'%''", b"\r", b"\n", b"\n",
           b"\r\n", b"a", b"Z", "\u00e9".encode(), "\u20ac".encode(),
-          "\U0001F600".encode()]
+          "\U0001F600".encode(), b" -- osklet: ignore-line\n",
+          b"\n-- osklet: off\n", b"\n\t-- osklet: on\n"]
 NAMES = ["a.e", "a b.e", "\u00e9t\u00e9.e", "#1.e", "b.e", "c.e"]
 
 

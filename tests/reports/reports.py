@@ -109,7 +109,8 @@ def sarif_name(location):
 
 def sarif_diagnostics(report, text_of):
     """A SARIF log's results as the lines' tuples, each checked against
-    the line it points into (`text_of(name)` is the file's bytes)."""
+    the line it points into (`text_of(name)` is the file's bytes), with
+    whether a switch in the source turned it off: (tuple, suppressed)."""
     log = json.loads(report)
     run = log["runs"][0]
     assert run["columnKind"] == "utf16CodeUnits"
@@ -135,13 +136,19 @@ def sarif_diagnostics(report, text_of):
         assert re.fullmatch(
             "[0-9a-f]{16}",
             result["partialFingerprints"]["primaryLocationLineHash"])
-        found.append((name, number, column, message))
+        suppressions = result.get("suppressions")
+        assert suppressions in (None, [{"kind": "inSource"}]), suppressions
+        found.append(((name, number, column, message),
+                      suppressions is not None))
     return found
 
 
 def shown_in_json(name):
-    """A name as a JSON string holds it: invalid UTF-8 as U+FFFD."""
-    return name.decode("utf-8", "replace")
+    """A name as a JSON string holds it: each byte that is not part of a
+    UTF-8 character as one U+FFFD. (Python's "replace" would give one for
+    a sequence cut short; "surrogateescape" marks each byte on its own.)"""
+    return "".join("\ufffd" if 0xDC80 <= ord(c) <= 0xDCFF else c
+                   for c in name.decode("utf-8", "surrogateescape"))
 
 
 def rdjsonl_diagnostics(report, text_of):

@@ -20,10 +20,15 @@ NAMES = ["a.e", "a b.e", "100%.e", "#1.e", "colon:1:2:x.e",
 PIECES = [b"\t", b" ", b" ", b"  ", b"-", b"\r", b"\n", b"\n", b"a", b"Z",
           "\u00e9".encode(), "\u20ac".encode(), "\U0001F600".encode(),
           b"\xff", b"\xe2\x82", b"\xed\xa0\x80", b"\x00"]
+# Now and then a switch that turns lines off.
+SWITCHES = [b" -- osklet: ignore-line", b"\n-- osklet: off\n",
+            b"\n-- osklet: on\n"]
 
 
 def random_text(rng):
-    text = b"".join(rng.choice(PIECES) for _ in range(rng.randrange(400)))
+    text = b"".join(rng.choice(SWITCHES) if rng.randrange(60) == 0
+                    else rng.choice(PIECES)
+                    for _ in range(rng.randrange(400)))
     if rng.randrange(4) == 0:
         text = reports.BOM + text
     if rng.randrange(20) == 0:
@@ -89,6 +94,9 @@ def check_tree(tool, root, rng):
     lines = reports.gnu_diagnostics(gnu)
     assert gnu_status == 2 and b"missing.e" in gnu_err
     assert len(lines) > 100, len(lines)
+    every, _, _ = reports.run(tool, ["--no-switches"] + args, root, stdin)
+    every = reports.gnu_diagnostics(every)
+    assert len(every) > len(lines), "no line switched off"
     for form in ("sarif", "rdjsonl", "gitlab"):
         first = None
         for jobs in ("1", "3", "8"):
@@ -100,7 +108,10 @@ def check_tree(tool, root, rng):
         out, err, status = first
         assert (err, status) == (gnu_err, gnu_status), (form, err, status)
         if form == "sarif":
-            assert reports.sarif_diagnostics(out, text_of) == lines
+            # Every fault, those switched off marked.
+            found = reports.sarif_diagnostics(out, text_of)
+            assert [d for d, _ in found] == every
+            assert [d for d, off in found if not off] == lines
         elif form == "rdjsonl":
             found = reports.rdjsonl_diagnostics(out, text_of)
             assert [d[:4] for d in found] == [

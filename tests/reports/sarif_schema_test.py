@@ -60,6 +60,24 @@ CASES = {
         {}, ["nothere.e"], b"", [],
         [("nothere.e", "No such file or directory")]),
     "an empty tree": ({}, ["."], b"", [], []),
+    # A region switched off in the source ends in "inSource".
+    "switches in the source": (
+        {"s.e": b"a  b -- osklet: ignore-line\nc  d\n-- osklet: off\n"
+                b"e\tf\n"},
+        ["s.e"], b"",
+        [("s.e", 1, 3, 4, "double-space", "inSource"),
+         ("s.e", 2, 3, 4, "double-space"),
+         ("s.e", 4, 2, 3, "misplaced-tab", "inSource")],
+        []),
+    "only faults switched off": (
+        {"o.e": b"a  b -- osklet: ignore-line\n"}, ["o.e"], b"",
+        [("o.e", 1, 3, 4, "double-space", "inSource")], []),
+    "failures notified in the order of their PATHs, not of their names": (
+        {"ok.e": b"x  y\n"}, ["b.e", "ok.e", "a.e", "c/"], b"",
+        [("ok.e", 1, 3, 4, "double-space")],
+        [("b.e", "No such file or directory"),
+         ("a.e", "No such file or directory"),
+         ("c/", "No such file or directory")]),
 }
 
 
@@ -84,7 +102,8 @@ def main():
             got = places(json.loads(out))
             if got != (regions, notified):
                 print(f"{case}: {got}, not {(regions, notified)}")
-            expected_status = 2 if notified else 1 if regions else 0
+            faulty = [r for r in regions if r[-1] != "inSource"]
+            expected_status = 2 if notified else 1 if faulty else 0
             if status != expected_status:
                 print(f"{case}: status {status}, not {expected_status}")
             if errors or got != (regions, notified) or \
@@ -105,7 +124,8 @@ def places(log):
         region = location["region"]
         regions.append((location["artifactLocation"]["uri"],
                         region["startLine"], region["startColumn"],
-                        region["endColumn"], r["ruleId"]))
+                        region["endColumn"], r["ruleId"]) +
+                       tuple(s["kind"] for s in r.get("suppressions", [])))
     invocation = run["invocations"][0]
     notified = [(n["locations"][0]["physicalLocation"]["artifactLocation"]
                  ["uri"], n["message"]["text"])

@@ -179,4 +179,24 @@ std::string shown(std::string_view text) {
   return s;
 }
 
+std::string random_text(std::mt19937& random, bool only_utf8) {
+  static const char* const pieces[] = {
+      " ",  "  ", "\t", "\t\t", "-",   "--", "\"", "'", "%",  "/",
+      "[",  "]",  "{",  "}",    "x",   "ab", "\n", "\n", "\r\n", "\r",
+      "é",  "\xE2\x87\xA5", "\xF0\x9D\x84\x9E", "\xFF", "\x80", "\"[\n",
+      "]\"", "%\n%", "'%''", "    ", "\t  \t"};
+  std::string text;
+  if (random() % 8 == 0)
+    text = "\xEF\xBB\xBF";
+  const int count = static_cast<int>(random() % 120);
+  for (int i = 0; i < count; ++i) {
+    if (random() % 150 == 0)
+      text += '\x1A';
+    const char* piece = pieces[random() % std::size(pieces)];
+    if (!only_utf8 || (piece[0] != '\xFF' && piece[0] != '\x80'))
+      text += piece;
+  }
+  return text;
+}
+
 }  // namespace fix_properties

@@ -3,6 +3,7 @@
 // fuzz target.
 #pragma once
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ namespace fix_properties {
 // - lines without a fault, and every line end, are unchanged;
 // - fixing again changes nothing.
 std::string broken_promise(std::string_view text, int tab_width);
+
+// A random text over the bytes that mean something to the rules, the
+// lexer and the line ends: literals' quotes and brackets, %, comments,
+// CR, LF, Ctrl-Z, a byte-order mark now and then, characters of two to
+// four bytes and, unless `only_utf8`, bytes that are not UTF-8.
+std::string random_text(std::mt19937& random, bool only_utf8 = false);
 
 // `text` with ⇥ for a tab, · for a space, ␍ for a CR and ^Z for a Ctrl-Z.
 std::string shown(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <iconv.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -158,6 +159,43 @@ TEST(WindowsNames, TheSameNamesThroughAUtf8List) {
   EXPECT_EQ(r.err, crlf("osklet-files: caf\\xE9.e: not UTF-8, as every name "
                         "in the list must be\n"));
   EXPECT_EQ(r.status, 2);
+}
+
+// UTF-8 text as UTF-16 LE, by the C library's converter.
+std::string utf16_le(const std::string& text) {
+  const iconv_t to = iconv_open("UTF-16LE", "UTF-8");
+  EXPECT_NE(to, reinterpret_cast<iconv_t>(-1));
+  std::string in = text;
+  std::string out(4 * text.size() + 4, '\0');
+  char* from = in.data();
+  std::size_t left = in.size();
+  char* into = out.data();
+  std::size_t room = out.size();
+  EXPECT_NE(iconv(to, &from, &left, &into, &room), static_cast<size_t>(-1));
+  iconv_close(to);
+  out.resize(out.size() - room);
+  return out;
+}
+
+// The list as PowerShell 5 saves `git ls-files -z` with ">": a byte-order
+// mark, the names in UTF-16 each ended by a unit 0 (those past the BMP in
+// two surrogates), and a CR LF after the last.
+TEST(WindowsNames, TheSameNamesThroughAUtf16List) {
+  const NamesTree names;
+  std::string list;
+  std::vector<std::string> paths;
+  for (const std::string& file : names.files()) {
+    paths.push_back(names.tree().at(file));
+    list += windows_path(paths.back()) + '\0';
+  }
+  const Result linux = run_linux(paths);
+  ASSERT_EQ(lines_of(linux.out), names.checked());
+  names.tree().file("list", "\xFF\xFE" + utf16_le(list + "\r\n"));
+  const Result r =
+      run_windows({"--files0-from=" + windows_path(names.tree().at("list"))});
+  EXPECT_EQ(r.out, as_on_windows(linux.out, names.tree().root()));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
 }
 
 // cmd leaves wildcards to the program: a PATH whose last name has * or ?

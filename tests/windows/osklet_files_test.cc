@@ -67,6 +67,47 @@ TEST(WindowsOskletFiles, WalksATreeWithBackslashesAndCrLf) {
   EXPECT_EQ(r.out, crlf(named(root + "\\a\\x.e", kFaulty)));
 }
 
+// The same files and rules as on POSIX, matched without regard to ASCII
+// case as git's default on Windows has it, with CR LF ignore files.
+TEST(WindowsOskletFiles, SkipsWhatTheIgnoreFilesNameWhateverTheCase) {
+  temp_tree::Tree tree;
+  // No global excludes file of the user's: an empty config folder.
+  tree.folder("config");
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", tree.at("config").c_str(), 1), 0);
+  tree.folder(".git");
+  tree.folder(".git/info");
+  tree.file(".git/info/exclude", "*.TMP.e\r\n");
+  tree.file(".gitignore", "\xEF\xBB\xBF" "BUILD/\r\n/Gen/*.e\r\n!gen/Keep.e\r\n");
+  tree.folder("build");
+  tree.file("build/a.e", kFaulty);
+  tree.folder("gen");
+  tree.file("gen/x.e", kFaulty);
+  tree.file("gen/keep.e", kFaulty);
+  tree.file("b.tmp.e", kFaulty);
+  tree.file("c.e", kFaulty);
+  tree.folder("sub");
+  tree.file("sub/.oskletignore", "C.E\r\n");
+  tree.file("sub/c.e", kFaulty);
+  tree.file("sub/d.e", kFaulty);
+  const std::string root = windows_path(tree.root());
+  Result r = run_files({"--list-files", root});
+  EXPECT_EQ(r.out, crlf(root + "\\c.e\n" + root + "\\gen\\keep.e\n" + root +
+                        "\\sub\\d.e\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  r = run_files({"--list-files", "--exclude=/SUB/D.E", root});
+  EXPECT_EQ(r.out, crlf(root + "\\c.e\n" + root + "\\gen\\keep.e\n"));
+  // Named files are checked, unless --force-exclude; '/' is a separator
+  // there too.
+  const std::string built = root + "\\build\\a.e";
+  r = run_files({built});
+  EXPECT_EQ(r.out, crlf(named(built, kFaulty)));
+  r = run_files({"--force-exclude", built, root + "/gen/x.e", root + "\\c.e"});
+  EXPECT_EQ(r.out, crlf(named(root + "\\c.e", kFaulty)));
+  EXPECT_EQ(r.status, 1);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(WindowsOskletFiles, ReadsStandardInputAndAListOfNames) {
   temp_tree::Tree tree;
   tree.file("sp ace.e", kFaulty);
@@ -90,6 +131,12 @@ TEST(WindowsOskletFiles, StatusesAndMessagesEndInCrLf) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("osklet-files: " + none + ": ", 0), 0u) << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - 2), "\r\n");
+  EXPECT_EQ(r.status, 2);
+  // An empty PATH names nothing: no walk of the current folder.
+  r = run_files({"", windows_path(tree.at("clean.e"))});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("osklet-files: : ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(r.status, 2);
   r = run_files({"-j", "0"});
   EXPECT_EQ(r.err, crlf("osklet-files: -j takes a number of jobs from 1 to "
@@ -118,6 +165,36 @@ TEST(WindowsOskletFiles, RunsTheMostWorkersAtOnce) {
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1024);
   EXPECT_EQ(r.out, crlf(expected));
   EXPECT_EQ(r.status, 1);
+}
+
+// Switches in the source, in a file longer than a read: the words in a
+// verbatim string that began a block before switch nothing, the text
+// before them read again at its offset (the position of the reads left as
+// it was); the real switch after the string does, and --no-switches
+// reports everything.
+TEST(WindowsOskletFiles, ObeysTheSwitchesInTheSource) {
+  std::string text;
+  std::string before;  // the lines before the real switch
+  for (int i = 0; i < 500; ++i)
+    text += "\tx  := y\t-- filler\r\n";
+  text += "\ts := \"[\r\n";
+  for (int i = 0; i < 3000; ++i)
+    text += i == 2500 ? "-- osklet: off\r\n" : "  in the string\r\n";
+  text += "]\"\r\n";
+  for (int i = 0; i < 500; ++i)
+    text += "\tz  := w\r\n";
+  before = text;
+  text += "-- osklet: off\r\n";
+  for (int i = 0; i < 500; ++i)
+    text += "\tz  := w\r\n";
+  temp_tree::Tree tree;
+  tree.file("big.e", text);
+  const std::string name = windows_path(tree.at("big.e"));
+  Result r = run_files({name});
+  EXPECT_EQ(r.out, crlf(named(name, before)));
+  EXPECT_EQ(r.status, 1);
+  r = run_files({"--no-switches", name});
+  EXPECT_EQ(r.out, crlf(named(name, text)));
 }
 
 // "/?" is the help, as for every Windows program; after "--" a PATH.
