@@ -9,10 +9,11 @@ namespace osklet_files {
 
 const std::string_view kUsage =
     "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
-    "                    [--fix | --diff] [--tab-width=N] [--no-switches]\n"
-    "                    [--files0-from=FILE] [--exclude=PATTERN]...\n"
-    "                    [--no-ignore] [--force-exclude] [--list-files]\n"
-    "                    [--] [PATH...]\n"
+    "                    [--fix | --diff] [--tab-width=N]\n"
+    "                    [--no-switches] [--files0-from=FILE]\n"
+    "                    [--exclude=PATTERN]... [--no-ignore]\n"
+    "                    [--force-exclude] [--list-files] [--]\n"
+    "                    [PATH...]\n"
     "       osklet-files --help | --version\n"
     "\n"
     "Checks the layout of Eiffel source files as osklet does, the file's\n"

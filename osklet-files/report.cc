@@ -39,55 +39,51 @@ void FileReport::start_line(std::int64_t number, std::string_view text,
   counted_ = start_;
   units_counted_ = 1;
   // Every line goes through the lexer: a literal may go on to the next.
-  if (fixes_)
+  if (fixes_ != FixUse::none)
     lexis_ = &lexer_.read(text);
-  next_fault_ = 0;
 }
 
-// The faults come one by one, the fix wants the line's all: the line is
-// checked on its own again, once, at its first fault, to fix it.
-void FileReport::fix_line() {
-  line_faults_.clear();
+// Review tools suggest whole lines, which the line's first fault that the
+// fix mends carries: so at that fault the line is checked on its own once
+// more, each fault fixed as it comes, for its whole fixed text. JSON holds
+// no bytes that are not UTF-8: such a line gets none.
+void FileReport::make_fixed_line() {
+  class Feed final : public checker::DiagnosticOutput {
+   public:
+    Feed(FileReport& report, checker::LineFixBuilder& builder)
+        : DiagnosticOutput("-", TakesFaults{}),
+          report_(report),
+          builder_(builder) {}
+    std::size_t at = 0;  // where the line is fixed to
+
+   private:
+    void take_fault(const Fault& fault) override {
+      const checker::LineFixBuilder::Step step = builder_.add(fault);
+      if (step.what == checker::LineFixBuilder::Step::What::begins_run) {
+        if (report_.first_fixable_ == kNone)
+          report_.first_fixable_ = index_;
+        report_.fixed_.append(report_.text_.substr(at, step.run.begin - at));
+        report_.fixed_.append(step.run.count, step.run.fill);
+        at = step.run.end;
+      }
+      ++index_;
+    }
+    void write_made(std::size_t, Maker, const void*) override {}
+
+    FileReport& report_;
+    checker::LineFixBuilder& builder_;
+    std::size_t index_ = 0;
+  };
+  fixed_.clear();
+  first_fixable_ = kNone;
+  checker::LineFixBuilder builder(text_, *lexis_, fix_settings_, number_ == 1);
+  Feed feed(*this, builder);
   checker::CheckerState state;
   state.line_number = number_;
-  checker::check_line(state, text_, line_faults_);
-  checker::fix_line(text_, *lexis_, line_faults_.faults(), fix_settings_,
-                    number_ == 1, fix_);
-  fault_fixes_.assign(fix_.run_of.size(), FaultFix{});
-  if (fix_.runs.empty())
-    return;
-  fixed_.clear();
-  checker::append_fixed(fixed_, text_, fix_.runs);
-  // Review tools suggest whole lines: the line's first fault that the fix
-  // mends carries it. JSON holds no bytes that are not UTF-8.
-  bool line_given = !unicode::is_utf8(fixed_);
-  replacements_.resize(fix_.runs.size());
-  // Units counted on from run to run, as for the faults.
-  std::size_t counted = start_;
-  std::int64_t units = 1;
-  const auto units_at = [&](std::size_t at) {
-    units += static_cast<std::int64_t>(checker::count_units(
-        text_.substr(counted, at - counted), checker::Units::utf16));
-    counted = at;
-    return units;
-  };
-  for (std::size_t k = 0; k < fix_.runs.size(); ++k) {
-    const checker::RunFix& run = fix_.runs[k];
-    FaultFix& f = fault_fixes_[run.first_fault];
-    if (!line_given) {
-      line_given = true;
-      f.whole_line = true;
-      f.line = fixed_;
-      f.line_end_column = static_cast<std::int32_t>(text_.size() + 1);
-    }
-    replacements_[k].assign(run.count, run.fill);
-    f.run = true;
-    f.run_column = static_cast<std::int32_t>(run.begin + 1);
-    f.run_end_column = static_cast<std::int32_t>(run.end + 1);
-    f.run_unit_column = units_at(run.begin);
-    f.run_unit_end_column = units_at(run.end);
-    f.replacement = replacements_[k];
-  }
+  checker::check_line(state, text_, feed);
+  fixed_.append(text_.substr(feed.at));
+  if (!unicode::is_utf8(fixed_))
+    first_fixable_ = kNone;
 }
 
 void FileReport::take_fault(const Fault& f) {
@@ -97,18 +93,46 @@ void FileReport::take_fault(const Fault& f) {
   const bool first = !faulty_;
   faulty_ = true;
   PlacedFault placed{};
-  // A line switched off is left as it is.
-  if (fixes_ && !switched_off_) {
-    if (first)
-      fix_line();
-    const std::size_t k = next_fault_++;
-    if (k < fault_fixes_.size() &&
-        (fault_fixes_[k].run || fault_fixes_[k].whole_line))
-      placed.fix = &fault_fixes_[k];
-  }
   placed.line = number_;
   placed.tab = f.tab;
   placed.switched_off = switched_off_;
+  // A line switched off is left as it is.
+  if (fixes_ != FixUse::none && !switched_off_) {
+    if (first) {
+      builder_.emplace(text_, *lexis_, fix_settings_, number_ == 1);
+      fault_index_ = 0;
+      run_counted_ = start_;
+      run_units_ = 1;
+      if (fixes_ == FixUse::lines)
+        make_fixed_line();
+    }
+    const checker::LineFixBuilder::Step step = builder_->add(f);
+    fault_fix_ = FaultFix{};
+    if (step.what == checker::LineFixBuilder::Step::What::begins_run) {
+      const checker::RunFix& run = step.run;
+      fault_fix_.run = true;
+      fault_fix_.run_column = static_cast<std::int32_t>(run.begin + 1);
+      fault_fix_.run_end_column = static_cast<std::int32_t>(run.end + 1);
+      // Units counted on from run to run, as for the faults.
+      for (const std::size_t at : {run.begin, run.end}) {
+        run_units_ += static_cast<std::int64_t>(checker::count_units(
+            text_.substr(run_counted_, at - run_counted_),
+            checker::Units::utf16));
+        run_counted_ = at;
+        (at == run.begin ? fault_fix_.run_unit_column
+                         : fault_fix_.run_unit_end_column) = run_units_;
+      }
+      fault_fix_.fill = run.fill;
+      fault_fix_.count = run.count;
+    }
+    if (fault_index_++ == first_fixable_) {
+      fault_fix_.whole_line = true;
+      fault_fix_.line = fixed_;
+      fault_fix_.line_end_column = static_cast<std::int32_t>(text_.size() + 1);
+    }
+    if (fault_fix_.run || fault_fix_.whole_line)
+      placed.fix = &fault_fix_;
+  }
   placed.column = f.column;
   const auto at = static_cast<std::size_t>(f.column) - 1;
   std::size_t end = at + 1;

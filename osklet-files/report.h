@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "checker/diagnostic_output.h"
-#include "checker/fault_list.h"
 #include "checker/layout_fix.h"
 #include "osklet-files/fingerprint.h"
 #include "osklet-files/options.h"
@@ -33,13 +32,21 @@ struct FaultFix {
   std::int32_t line_end_column = 0;
   // On the first fault of a run that the fix rewrites: the run, as bytes
   // from 1 and in the units of unit_column, end exclusive, and what it
-  // becomes.
+  // becomes: `count` copies of `fill`.
   bool run = false;
   std::int32_t run_column = 0;
   std::int32_t run_end_column = 0;
   std::int64_t run_unit_column = 0;
   std::int64_t run_unit_end_column = 0;
-  std::string_view replacement;
+  char fill = ' ';
+  std::size_t count = 0;
+};
+
+// What of the fix a report's entries carry.
+enum class FixUse {
+  none,
+  runs,  // each run's replacement, on its first fault
+  lines  // also each changed line's whole fixed text, on its first
 };
 
 // One fault, placed as the reports place it.
@@ -77,7 +84,7 @@ class Report {
   // Whether the entries use unit columns, fingerprints and fixes.
   virtual bool uses_units() const = 0;
   virtual bool uses_fingerprints() const = 0;
-  virtual bool uses_fixes() const { return false; }
+  virtual FixUse uses_fixes() const { return FixUse::none; }
 
   // The fix whose changes the entries carry.
   void set_fix_settings(const checker::FixSettings& settings) {
@@ -141,9 +148,10 @@ class FileReport final : public checker::DiagnosticOutput {
   void take_fault(const Fault& fault) override;
   void write_made(std::size_t, Maker, const void*) override {}
   void write_piece();
-  // The fix of the line, once its first fault is met: for the reports
-  // that carry fixes.
-  void fix_line();
+  // The line's whole fixed text, in fixed_, and which of its faults is the
+  // first that the fix mends, in first_fixable_: made at its first fault,
+  // for the reports that carry whole lines.
+  void make_fixed_line();
 
   const bool units_;
   const bool fingerprints_;
@@ -161,17 +169,20 @@ class FileReport final : public checker::DiagnosticOutput {
   std::size_t counted_ = 0;
   std::int64_t units_counted_ = 1;
   // The fix: the lexer that reads every line (literals span lines), the
-  // lexis of the line, and its fix, each fault's and the line fixed.
-  const bool fixes_;
+  // lexis of the line, the fix of its faults as they come, and what the
+  // fault at hand gets of it.
+  const FixUse fixes_;
   const checker::FixSettings fix_settings_;
   checker::LiteralLexer lexer_;
   const checker::LineLexis* lexis_ = nullptr;
-  checker::FaultList line_faults_;
-  checker::LineFix fix_;
-  std::vector<FaultFix> fault_fixes_;  // for each fault of the line
-  std::size_t next_fault_ = 0;
-  std::string fixed_;  // the line fixed
-  std::vector<std::string> replacements_;
+  std::optional<checker::LineFixBuilder> builder_;
+  std::size_t fault_index_ = 0;  // of the next fault in the line
+  std::size_t run_counted_ = 0;  // where the units of runs are counted to
+  std::int64_t run_units_ = 1;
+  FaultFix fault_fix_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t first_fixable_ = kNone;
+  std::string fixed_;
 };
 
 }  // namespace osklet_files

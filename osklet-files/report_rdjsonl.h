@@ -16,7 +16,7 @@ class RdjsonlReport final : public Report {
                                    bool standard_input) const override;
   bool uses_units() const override { return false; }
   bool uses_fingerprints() const override { return false; }
-  bool uses_fixes() const override { return true; }
+  FixUse uses_fixes() const override { return FixUse::lines; }
   // No head, no tail: the report is its lines.
   void begin(StandardOutput&) override {}
   void end(StandardOutput&) override {}

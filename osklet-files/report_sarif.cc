@@ -59,7 +59,7 @@ class SarifEntries final : public Report::Entries {
       return;
     }
     text_.clear();
-    frame::append_json(text_, Json(std::string(fault.fix->replacement)));
+    frame::append_json(text_, Json(std::string(fault.fix->count, fault.fix->fill)));
     fixed_[fault.tab].fill(
         into, {line, Digits(fault.unit_column), Digits(fault.unit_end_column),
                {hash, sizeof hash}, line, Digits(fault.fix->run_unit_column),

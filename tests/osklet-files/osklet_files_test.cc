@@ -522,12 +522,14 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--color=WHEN] [-q]\n"
                         "                    [--fix | --diff] "
-                        "[--tab-width=N] [--no-switches]\n"
-                        "                    [--files0-from=FILE] "
-                        "[--exclude=PATTERN]...\n"
-                        "                    [--no-ignore] [--force-exclude] "
-                        "[--list-files]\n"
-                        "                    [--] [PATH...]\n",
+                        "[--tab-width=N]\n"
+                        "                    [--no-switches] "
+                        "[--files0-from=FILE]\n"
+                        "                    [--exclude=PATTERN]... "
+                        "[--no-ignore]\n"
+                        "                    [--force-exclude] [--list-files] "
+                        "[--]\n"
+                        "                    [PATH...]\n",
                         0),
             0u);
   EXPECT_EQ(r.err, "");
