@@ -50,6 +50,8 @@ demo: configure
 
 # Before it builds, `make check` names the packages it lacks (the list is
 # tests/packages.txt); after the tests, it lists those skipped and why.
+# The tests run with HOME an empty folder of the build, which they must
+# leave empty (tests/home-guard).
 check:
 	@sh tests/packages check
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -63,7 +65,8 @@ check:
 	@status=0; \
 	echo ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
 	  --timeout 300 $(CTEST_FLAGS); \
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 \
+	bash tests/home-guard "$(abspath $(BUILD))/guarded-home" \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 \
 	  --output-junit "$(abspath $(BUILD))/ctest-report.xml" \
 	  $(CTEST_FLAGS) || status=$$?; \
 	bash tests/skipped-tests $(BUILD)/ctest-report.xml; \

@@ -7,6 +7,13 @@
 //       400), each followed by one run of osklet on the edited text
 //   lsp_latency memory SERVER [MIB]
 //       a document of MIB MiB (default 50) with the same density of faults
+//   lsp_latency line-ends SERVER LINES...
+//       the document above at each number of lines, its lines ended by LF
+//       and then by lone CRs (a Mac text), 21 edits each: the median edit
+//       to publish of each
+//   lsp_latency dense SERVER [MIB]
+//       a document of MIB MiB (default 2) with a fault every two bytes:
+//       the peak memory beside the size of its publish
 //   lsp_latency format SERVER [REQUESTS]
 //       the 10,000-line document formatted REQUESTS times (default 400),
 //       each after a one-character edit and its publish
@@ -47,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 // bytes.
 // `lines` lines, or as many as make `bytes` when that is given.
 std::string document(std::size_t lines, std::size_t* faults,
-                     std::size_t bytes = 0) {
+                     std::size_t bytes = 0, char line_end = '\n') {
   std::string text;
   *faults = 0;
   for (std::size_t i = 0; bytes ? text.size() < bytes : i < lines; ++i) {
@@ -59,7 +66,7 @@ std::string document(std::size_t lines, std::size_t* faults,
     } else {
       text += " -- fine";
     }
-    text += '\n';
+    text += line_end;
   }
   return text;
 }
@@ -368,6 +375,89 @@ int memory(const char* server_path, long mib) {
   return 0;
 }
 
+// The median time from a one-character edit in the middle of the document
+// to its publish, over 21 edits; the faults of every publish must be those
+// of the first, whose number goes to `faults`.
+double median_edit(const char* server_path, const std::string& text,
+                   std::size_t lines, std::size_t* faults_out) {
+  Server server(server_path);
+  server.initialize();
+  const std::string uri = "file:///tmp/lsp_line_ends.e";
+  server.open(uri, text);
+  const std::size_t faults = server.publication()["diagnostics"].size();
+  *faults_out = faults;
+  std::vector<double> times;
+  for (int i = 0; i < 21; ++i) {
+    const int version = i + 2;
+    const Clock::time_point sent = Clock::now();
+    server.send(server.edit(uri, version, static_cast<int>(lines / 2), 3,
+                            i % 2 == 0));
+    Clock::time_point got;
+    const json params = server.publication(&got);
+    if (params["version"] != version || params["diagnostics"].size() != faults)
+      die("a publish of another version, or other faults");
+    times.push_back(milliseconds(got - sent));
+  }
+  return percentile(times, 0.5);
+}
+
+// A Mac text is one line to the checker: every tab that begins a line is a
+// fault there, so it has more faults to publish.
+int line_ends(const char* server_path, char** sizes, int count) {
+  std::printf("%-8s %10s %9s %12s %9s %7s\n", "lines", "LF ms", "faults",
+              "lone CR ms", "faults", "CR/LF");
+  for (int i = 0; i < count; ++i) {
+    const std::size_t lines = std::strtoul(sizes[i], nullptr, 10);
+    if (lines < 2)
+      die("a document needs 2 lines or more");
+    std::size_t faults = 0, lf_faults = 0, cr_faults = 0;
+    const double lf = median_edit(server_path, document(lines, &faults),
+                                  lines, &lf_faults);
+    const double cr = median_edit(
+        server_path, document(lines, &faults, 0, '\r'), lines, &cr_faults);
+    std::printf("%-8zu %10.3f %9zu %12.3f %9zu %7.2f\n", lines, lf,
+                lf_faults, cr, cr_faults, cr / lf);
+  }
+  return 0;
+}
+
+int dense(const char* server_path, long mib) {
+  // A tab after text is a fault: eight of them on every line.
+  std::string text;
+  std::size_t faults = 0;
+  while (text.size() < static_cast<std::size_t>(mib) * 1048576) {
+    text += "x\tx\tx\tx\tx\tx\tx\tx\t\n";
+    faults += 8;
+  }
+  Server server(server_path);
+  server.initialize();
+  server.open("file:///tmp/lsp_dense.e", text);
+  std::string body;
+  for (;;) {
+    body = server.receive();
+    if (body.find("\"textDocument/publishDiagnostics\"") != std::string::npos)
+      break;
+  }
+  const auto peak = memory_of(server.pid());
+  // Counted in the text: a tree of a million diagnostics would take
+  // gigabytes here.
+  std::size_t found = 0;
+  for (std::size_t at = 0;
+       (at = body.find("\"misplaced-tab\"", at)) != std::string::npos; ++at)
+    ++found;
+  if (found != faults || !json::accept(body))
+    die("the publish has the wrong number of faults");
+  const double doc_kib = static_cast<double>(text.size()) / 1024;
+  const double body_kib = static_cast<double>(body.size()) / 1024;
+  std::printf("document: %.1f MiB, %zu faults; its publish %.1f MiB\n",
+              doc_kib / 1024, faults, body_kib / 1024);
+  std::printf("peak %ld KiB: %.2f times the publish, %.2f times the "
+              "publish and the document\n",
+              peak.first, peak.first / body_kib,
+              peak.first / (body_kib + doc_kib));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,11 +466,17 @@ int main(int argc, char** argv) {
     return latency(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 400);
   if (mode == "memory" && (argc == 3 || argc == 4))
     return memory(argv[2], argc == 4 ? std::atol(argv[3]) : 50);
+  if (mode == "line-ends" && argc >= 4)
+    return line_ends(argv[2], argv + 3, argc - 3);
+  if (mode == "dense" && (argc == 3 || argc == 4))
+    return dense(argv[2], argc == 4 ? std::atol(argv[3]) : 2);
   if (mode == "format" && (argc == 3 || argc == 4))
     return format(argv[2], argc == 4 ? std::atoi(argv[3]) : 400);
   std::fprintf(stderr,
                "usage: lsp_latency latency SERVER OSKLET [EDITS]\n"
                "       lsp_latency memory SERVER [MIB]\n"
+               "       lsp_latency line-ends SERVER LINES...\n"
+               "       lsp_latency dense SERVER [MIB]\n"
                "       lsp_latency format SERVER [REQUESTS]\n");
   return 2;
 }

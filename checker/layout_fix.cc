@@ -1,9 +1,9 @@
 #include "checker/layout_fix.h"
 
 #include <cstring>
+#include <optional>
 
 #include "checker/checker_state.h"
-#include "checker/fault_list.h"
 #include "checker/layout_rules.h"
 #include "checker/text_line.h"
 #include "checker/text_scan.h"
@@ -146,6 +146,81 @@ const LineFix& LineFixer::fix(std::int64_t line_number, std::string_view line,
   return fix_;
 }
 
+namespace {
+
+// The faults of a text, fixed as the checker finds them, line after line:
+// no list of them is kept.
+class TextFixer final : public DiagnosticOutput {
+ public:
+  TextFixer(std::string_view part, const FixSettings& settings,
+            std::span<const LineRange> untouched, TextFix& result)
+      : DiagnosticOutput("-", TakesFaults{}),
+        part_(part),
+        settings_(settings),
+        untouched_(untouched),
+        result_(result),
+        lexer_(part),
+        line_(text_line(part, 0)) {}
+
+ private:
+  void take_fault(const Fault& fault) override {
+    if (fault.line_number != number_)
+      start_line(fault.line_number);
+    if (!builder_.has_value())
+      return;  // untouched
+    const LineFixBuilder::Step step = builder_->add(fault);
+    switch (step.what) {
+      case LineFixBuilder::Step::What::begins_run: {
+        const RunFix& run = step.run;
+        result_.runs.push_back(
+            {line_.begin + run.begin, run.end - run.begin, run.fill,
+             run.count, number_, static_cast<std::int32_t>(run.begin + 1),
+             fault.column, 1});
+        ++result_.fixed;
+        break;
+      }
+      case LineFixBuilder::Step::What::in_run:
+        ++result_.runs.back().faults;
+        ++result_.fixed;
+        break;
+      case LineFixBuilder::Step::What::left:
+        result_.left.push_back({number_, step.left_column, fault.tab});
+        break;
+    }
+  }
+  void write_made(std::size_t, Maker, const void*) override {}
+
+  // The faults of line `number`, after those of the lines before it.
+  void start_line(std::int64_t number) {
+    for (; line_number_ < number; ++line_number_)
+      line_ = text_line(part_, line_.next);
+    number_ = number;
+    builder_.reset();
+    while (next_untouched_ < untouched_.size() &&
+           untouched_[next_untouched_].last < number)
+      ++next_untouched_;
+    if (next_untouched_ < untouched_.size() &&
+        untouched_[next_untouched_].first <= number)
+      return;
+    builder_.emplace(part_.substr(line_.begin, line_.end - line_.begin),
+                     lexer_.line(line_.begin, line_.end), settings_,
+                     number == 1);
+  }
+
+  std::string_view part_;
+  const FixSettings& settings_;
+  std::span<const LineRange> untouched_;
+  TextFix& result_;
+  TextLexer lexer_;
+  TextLine line_;
+  std::int64_t line_number_ = 1;  // of line_
+  std::int64_t number_ = 0;       // of the line whose faults come
+  std::size_t next_untouched_ = 0;
+  std::optional<LineFixBuilder> builder_;
+};
+
+}  // namespace
+
 TextFix fix_text(std::string_view text, const FixSettings& settings,
                  std::span<const LineRange> untouched) {
   TextFix result;
@@ -157,49 +232,11 @@ TextFix fix_text(std::string_view text, const FixSettings& settings,
                                  static_cast<const char*>(ctrl_z) -
                                  text.data()));
   result.fixed_part = part.size();
-
-  FaultList list;
+  TextFixer fixer(part, settings, untouched, result);
   CheckerState state;
   state.line_number = 1;
-  const std::size_t whole = check_whole_lines(state, part, list);
-  check_line(state, part.substr(whole), list);
-  const std::vector<Fault>& faults = list.faults();
-
-  TextLexer lexer(part);
-  LineFix fix;
-  TextLine line = text_line(part, 0);
-  std::int64_t line_number = 1;
-  std::size_t next_untouched = 0;
-  for (std::size_t first = 0; first < faults.size();) {
-    const std::int64_t number = faults[first].line_number;
-    std::size_t end = first;
-    while (end < faults.size() && faults[end].line_number == number)
-      ++end;
-    const std::span<const Fault> line_faults(faults.data() + first,
-                                             end - first);
-    first = end;
-    for (; line_number < number; ++line_number)
-      line = text_line(part, line.next);
-    while (next_untouched < untouched.size() &&
-           untouched[next_untouched].last < number)
-      ++next_untouched;
-    if (next_untouched < untouched.size() &&
-        untouched[next_untouched].first <= number)
-      continue;
-    const std::string_view bytes =
-        part.substr(line.begin, line.end - line.begin);
-    fix_line(bytes, lexer.line(line.begin, line.end), line_faults, settings,
-             number == 1, fix);
-    for (const RunFix& run : fix.runs)
-      result.runs.push_back(
-          {line.begin + run.begin, run.end - run.begin, run.fill, run.count,
-           number, static_cast<std::int32_t>(run.begin + 1),
-           line_faults[run.first_fault].column, run.faults});
-    for (const LineFix::Left& left : fix.left)
-      result.left.push_back(
-          {number, left.column, line_faults[left.fault].tab});
-    result.fixed += fix.fixed();
-  }
+  const std::size_t whole = check_whole_lines(state, part, fixer);
+  check_line(state, part.substr(whole), fixer);
   return result;
 }
 

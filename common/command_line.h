@@ -9,6 +9,13 @@
 
 namespace frame {
 
+// Windows programs show their help for "/?".
+#if defined(_WIN32)
+inline constexpr bool kSlashQuestionIsHelp = true;
+#else
+inline constexpr bool kSlashQuestionIsHelp = false;
+#endif
+
 // Tells whether a byte begins a double-byte character of the code page.
 using IsLeadByte = bool (*)(unsigned char byte);
 

@@ -190,6 +190,15 @@ osklet's byte column means."
 (defun osklet-flymake-setup ()
   "Check the current buffer with `osklet-flymake' as it is edited."
   (add-hook 'flymake-diagnostic-functions #'osklet-flymake nil t)
+  ;; Flymake's legacy backend, on by default, knows no .e file: it would
+  ;; only be disabled, with a warning in every buffer. The global
+  ;; backends go on without it.
+  (setq-local flymake-diagnostic-functions
+              (remq 'flymake-proc-legacy-flymake
+                    (append (remq t flymake-diagnostic-functions)
+                            (and (memq t flymake-diagnostic-functions)
+                                 (default-value
+                                  'flymake-diagnostic-functions)))))
   (flymake-mode 1))
 
 ;;;; Compilation mode for osklet-files

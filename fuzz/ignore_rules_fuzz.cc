@@ -1,8 +1,9 @@
 // Ignore files and git config texts as the fuzzer makes them: the input
 // up to its first NUL is an ignore file, the rest the paths to match, one
 // a line, and the whole input is also read as a config. Beyond running
-// clean: a match without folding case is a match with it, and a leading
-// '!' changes what a pattern decides, never what it matches.
+// clean: folding case, a path matches as its lower-case and its upper-case
+// forms do (the byte is folded, whatever the pattern names), and a
+// leading '!' changes what a pattern decides, never what it matches.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "osklet-files/ascii_case.h"
 #include "osklet-files/git_config.h"
 #include "osklet-files/ignore_pattern.h"
 
@@ -59,11 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::size_t slash = path.rfind('/');
     const std::string_view name =
         slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string lower_path(path), upper_path(path);
+    for (char& ch : lower_path)
+      ch = static_cast<char>(
+          osklet_files::ascii_lower(static_cast<unsigned char>(ch)));
+    for (char& ch : upper_path)
+      ch = static_cast<char>(
+          osklet_files::ascii_upper(static_cast<unsigned char>(ch)));
+    const std::size_t name_at = path.size() - name.size();
+    const std::string_view lower_name =
+        std::string_view(lower_path).substr(name_at);
+    const std::string_view upper_name =
+        std::string_view(upper_path).substr(name_at);
     for (const bool folder : {false, true}) {
-      for (const IgnorePattern& p : read)
-        if (p.matches(path, name, folder, false) &&
-            !p.matches(path, name, folder, true))
-          fail("a match lost by folding case");
+      for (const IgnorePattern& p : read) {
+        const bool folded = p.matches(path, name, folder, true);
+        if (folded != p.matches(lower_path, lower_name, folder, true) ||
+            folded != p.matches(upper_path, upper_name, folder, true))
+          fail("a match that depends on case while folding it");
+      }
       for (const auto& [plain, bang] : twins) {
         if (plain.negated() || !bang.negated())
           fail("a '!' read wrongly");

@@ -22,13 +22,13 @@ void require(bool ok, const char* what) {
   }
 }
 
-void send(std::string_view message) {
+void send(std::string_view header, std::string_view body) {
   const std::string_view head = "Content-Length: ";
-  require(message.substr(0, head.size()) == head, "no Content-Length");
-  const std::size_t end = message.find("\r\n\r\n");
-  require(end != std::string_view::npos, "no end of the header");
-  const std::string length(message.substr(head.size(), end - head.size()));
-  const std::string_view body = message.substr(end + 4);
+  require(header.substr(0, head.size()) == head, "no Content-Length");
+  const std::size_t end = header.find("\r\n\r\n");
+  require(end != std::string_view::npos && end + 4 == header.size(),
+          "no end of the header, or more after it");
+  const std::string length(header.substr(head.size(), end - head.size()));
   require(std::to_string(body.size()) == length, "a wrong Content-Length");
   require(nlohmann::json::accept(body), "a body that is not JSON");
 }

@@ -1,12 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
@@ -65,7 +66,63 @@ int Directory::open(const Directory& parent, const std::string& name,
   return 0;
 }
 
+namespace {
+
+EntryKind kind_of_mode(mode_t mode) {
+  return S_ISDIR(mode)   ? EntryKind::directory
+         : S_ISREG(mode) ? EntryKind::regular
+                         : EntryKind::other;
+}
+
+// One entry as the listing gives it, its kind asked for where the file
+// system does not say, without following a link.
+void add_entry(int at, const char* name, unsigned char type, ino_t ino,
+               std::vector<Entry>& entries) {
+  if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+    return;
+  EntryKind kind = EntryKind::other;
+  switch (type) {
+    case DT_DIR:
+      kind = EntryKind::directory;
+      break;
+    case DT_REG:
+      kind = EntryKind::regular;
+      break;
+    case DT_UNKNOWN: {
+      struct stat st;
+      if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        kind = kind_of_mode(st.st_mode);
+      break;
+    }
+    default:
+      break;
+  }
+  entries.push_back({name, kind, static_cast<std::uint64_t>(ino)});
+}
+
+}  // namespace
+
 int Directory::list(std::vector<Entry>& entries) const {
+#if defined(__linux__)
+  // Straight from the descriptor, which stays for opening the entries: no
+  // stream, and no descriptor of its own for one.
+  alignas(8) char block[32 * 1024];
+  for (;;) {
+    const ssize_t n = getdents64(fd_, block, sizeof block);
+    if (n == 0)
+      return 0;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const dirent64* d = reinterpret_cast<const dirent64*>(block + at);
+      add_entry(fd_, d->d_name, d->d_type, d->d_ino, entries);
+      at += d->d_reclen;
+    }
+  }
+#else
   // The stream takes a descriptor of its own and closes it; this one stays
   // for opening the entries.
   const int own = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -85,33 +142,44 @@ int Directory::list(std::vector<Entry>& entries) const {
       error = errno;
       break;
     }
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-      continue;
-    EntryKind kind = EntryKind::other;
-    switch (d->d_type) {
-      case DT_DIR:
-        kind = EntryKind::directory;
-        break;
-      case DT_REG:
-        kind = EntryKind::regular;
-        break;
-      case DT_UNKNOWN: {
-        // Some file systems do not say; ask, without following a link.
-        struct stat st;
-        if (fstatat(own, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-          kind = S_ISDIR(st.st_mode)   ? EntryKind::directory
-                 : S_ISREG(st.st_mode) ? EntryKind::regular
-                                       : EntryKind::other;
-        break;
-      }
-      default:
-        break;
-    }
-    entries.push_back({name, kind});
+    add_entry(own, d->d_name, d->d_type, d->d_ino, entries);
   }
   closedir(dir);
   return error;
+#endif
+}
+
+int Directory::open_above(const Directory& child, std::size_t levels,
+                          std::uint64_t ino) {
+  close();
+  // "../../..", a thousand levels at a time at most: a path the system takes.
+  constexpr std::size_t kMostAtOnce = 1000;
+  std::string up;
+  int at = child.fd_;
+  int fd = -1;
+  while (levels > 0) {
+    const std::size_t now = std::min(levels, kMostAtOnce);
+    up.clear();
+    for (std::size_t i = 0; i < now; ++i)
+      up += i == 0 ? ".." : "/..";
+    fd = open_retried(at, up.c_str(), kDirectoryFlags);
+    if (at != child.fd_)
+      ::close(at);
+    if (fd < 0)
+      return errno;
+    at = fd;
+    levels -= now;
+  }
+  // The same directory only if it is the one that was listed: the child
+  // may have moved, or be the root of another file system.
+  struct stat above, below;
+  if (fstat(fd, &above) != 0 || fstat(child.fd_, &below) != 0 ||
+      above.st_ino != ino || above.st_dev != below.st_dev) {
+    ::close(fd);
+    return ESTALE;
+  }
+  fd_ = fd;
+  return 0;
 }
 
 bool Directory::is_open() const { return fd_ >= 0; }
@@ -120,27 +188,6 @@ void Directory::close() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
-}
-
-std::size_t directories_kept_open(int jobs) {
-  // Many systems start a process with a low soft limit under a high hard
-  // one; a deep tree walks faster with many directories kept open.
-  rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-    return 16;
-  const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, 65536);
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-    rlimit raised = limit;
-    raised.rlim_cur = wanted;
-    if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
-      limit = raised;
-  }
-  // Room for each worker's file and listing, the standard streams and a
-  // margin; half of the rest, up to a few thousand.
-  const rlim_t have = limit.rlim_cur == RLIM_INFINITY ? 65536 : limit.rlim_cur;
-  const rlim_t others = 2 * static_cast<rlim_t>(jobs) + 32;
-  const rlim_t rest = have > others ? (have - others) / 2 : 0;
-  return static_cast<std::size_t>(std::clamp<rlim_t>(rest, 16, 4096));
 }
 
 }  // namespace osklet_files

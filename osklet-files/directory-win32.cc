@@ -89,6 +89,10 @@ int Directory::list(std::vector<Entry>& entries) const {
   return error;
 }
 
+int Directory::open_above(const Directory&, std::size_t, std::uint64_t) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 bool Directory::is_open() const { return open_; }
 
 void Directory::close() {
@@ -96,8 +100,5 @@ void Directory::close() {
   path_.clear();
   path_.shrink_to_fit();
 }
-
-// Nothing is held open for a directory: only its path's memory.
-std::size_t directories_kept_open(int) { return 1024; }
 
 }  // namespace osklet_files

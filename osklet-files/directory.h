@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,7 @@ enum class EntryKind { directory, regular, other };
 struct Entry {
   std::string name;
   EntryKind kind;  // a link, whatever it points at, is `other`
+  std::uint64_t ino = 0;  // its serial number, where the listing gives one
 };
 
 class FileSource;
@@ -67,6 +69,12 @@ class Directory {
   // The entries, in no particular order, without "." and "..": 0, or the
   // platform's error code with the entries read before the failure.
   int list(std::vector<Entry>& entries) const;
+  // The directory `levels` above `child`, if its serial number is `ino`
+  // (and it is on the same device): up from below, where opening it by its
+  // names from the top would take a step for each level of it. Else an
+  // error. Where a directory is opened by its path (kOpensByPath), always
+  // an error.
+  int open_above(const Directory& child, std::size_t levels, std::uint64_t ino);
 
   bool is_open() const;
   void close();
@@ -85,11 +93,5 @@ class Directory {
   int fd_ = -1;
 #endif
 };
-
-// How many directories a walk keeps open for entries still to be opened:
-// a deeper tree has those of its shallowest levels opened again when their
-// turn comes. On POSIX this raises the limit of open descriptors as far as
-// the system lets it, and keeps room for `jobs` files at once.
-std::size_t directories_kept_open(int jobs);
 
 }  // namespace osklet_files

@@ -89,6 +89,8 @@ ReplaceFailure failure(int error) {
 }
 
 std::atomic<unsigned> next_temporary{0};
+// The process's, for the temporary files' names: asked once.
+const pid_t kPid = ::getpid();
 
 }  // namespace
 
@@ -123,12 +125,14 @@ ReplaceFailure Replacement::prepare(const FileTarget& target,
     return {};
   int fd = -1;
   for (int attempt = 0;; ++attempt) {
-    temporary_ = ".osklet-fix-" + std::to_string(::getpid()) + "-" +
+    temporary_ = ".osklet-fix-" + std::to_string(kPid) + "-" +
                  std::to_string(next_temporary.fetch_add(1));
+    // Made with the old file's permission bits, which the umask may take
+    // some of: then they are set whole below.
     fd = ::openat(p.folder, temporary_.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY |
                       O_NOFOLLOW,
-                  0600);
+                  static_cast<mode_t>(facts.mode & 0777));
     if (fd >= 0)
       break;
     if ((errno != EINTR && errno != EEXIST) || attempt == 100) {
@@ -138,16 +142,18 @@ ReplaceFailure Replacement::prepare(const FileTarget& target,
     }
   }
   int error = write_all(fd, text);
+  if (error == 0 && ::fstat(fd, &st) != 0)
+    error = errno;
   // The owner first: a change of owner may clear the set-user-ID bits. A
   // user who may not give the file away keeps it, as an editor's copy
   // would be kept; the group where the user is in it.
-  if (error == 0 && ::fchown(fd, facts.owner, facts.group) != 0) {
+  if (error == 0 && (st.st_uid != facts.owner || st.st_gid != facts.group) &&
+      ::fchown(fd, facts.owner, facts.group) != 0) {
     const int group_only = ::fchown(fd, static_cast<uid_t>(-1), facts.group);
     static_cast<void>(group_only);
   }
-  if (error == 0 && ::fchmod(fd, static_cast<mode_t>(facts.mode)) != 0)
-    error = errno;
-  if (error == 0 && ::fstat(fd, &st) != 0)
+  if (error == 0 && (st.st_mode & 07777) != facts.mode &&
+      ::fchmod(fd, static_cast<mode_t>(facts.mode)) != 0)
     error = errno;
   inode_ = static_cast<std::uint64_t>(st.st_ino);
   const int closed = close_checked(fd);

@@ -37,6 +37,7 @@ int FileSource::open_path(const std::string& path, bool fifo_in_turn) {
   struct stat st;
   if (stat(name, &st) != 0)
     return errno;
+  ino_ = static_cast<std::uint64_t>(st.st_ino);
   kind_ = S_ISDIR(st.st_mode)                           ? Kind::directory
           : S_ISCHR(st.st_mode)                         ? Kind::character
           : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? Kind::stream

@@ -54,6 +54,8 @@ class FileSource {
   void use_standard_input();
 
   bool is_directory() const { return kind_ == Kind::directory; }
+  // Its serial number, where the platform gives one, else 0.
+  std::uint64_t ino() const { return ino_; }
   // A terminal or other character device: read by the terminal rules.
   bool is_character_device() const { return kind_ == Kind::character; }
   // A FIFO, a pipe or a device, which two names may share: read only in
@@ -97,6 +99,7 @@ class FileSource {
  private:
   enum class Kind { other, directory, character, stream };
   Kind kind_ = Kind::other;
+  std::uint64_t ino_ = 0;
 #if defined(_WIN32)
   void* handle_ = nullptr;
 #else

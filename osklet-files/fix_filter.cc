@@ -15,10 +15,11 @@ int fix_standard_input(StandardOutput& out, bool input_closed,
   out.use_binary();
   FileSource input;
   input.use_standard_input();
-  std::string text;
+  std::string buffer;
+  std::string_view text;
   const int error =
       input_closed ? FileSource::closed_input_error()
-                   : read_whole(input.source(), text);
+                   : read_whole(input.source(), buffer, text);
   if (error != 0) {
     out.error_line({"osklet-files: cannot read standard input: ",
                     error == kNoMemory ? kNoMemoryForText

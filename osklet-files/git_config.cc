@@ -1,5 +1,7 @@
 #include "osklet-files/git_config.h"
 
+#include "osklet-files/ascii_case.h"
+
 namespace osklet_files {
 
 namespace {
@@ -11,17 +13,6 @@ bool is_space(char c) {
 bool is_key_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9') || c == '-';
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool same_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  return true;
 }
 
 class Reader {
@@ -75,7 +66,7 @@ class Reader {
       return false;
     if (text_[at_] == ']') {
       ++at_;
-      in_core_ = same_word(name, "core");
+      in_core_ = same_ignoring_case(name, "core");
       return true;
     }
     if (!is_space(text_[at_]))
@@ -124,7 +115,7 @@ class Reader {
     } else {
       skip_line();
     }
-    if (in_core_ && same_word(key, "excludesFile")) {
+    if (in_core_ && same_ignoring_case(key, "excludesFile")) {
       if (has_value)
         found_ = std::move(value);
       else

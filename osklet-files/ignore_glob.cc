@@ -1,21 +1,15 @@
 #include "osklet-files/ignore_glob.h"
 
+#include "osklet-files/ascii_case.h"
+
 #include <utility>
 
 namespace osklet_files {
 
 namespace {
 
-unsigned char lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
-
-unsigned char upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
-
 bool same(unsigned char a, unsigned char b, bool fold_case) {
-  return a == b || (fold_case && lower(a) == lower(b));
+  return a == b || (fold_case && ascii_lower(a) == ascii_lower(b));
 }
 
 // The bytes of a named class, "[:alpha:]" and the like, in the C locale.
@@ -190,9 +184,9 @@ bool Glob::in_set(const Token& t, unsigned char c, bool fold_case) const {
     in = set.named_bytes.test(c) || set.ranges.test(c) ||
          set.named_classes.test(c);
   } else {
-    const unsigned char l = lower(c);
+    const unsigned char l = ascii_lower(c);
     in = set.named_bytes.test(l) || set.ranges.test(l) ||
-         set.ranges.test(upper(l)) || set.named_classes.test(l) ||
+         set.ranges.test(ascii_upper(l)) || set.named_classes.test(l) ||
          (set.upper && l >= 'a' && l <= 'z');
   }
   return in != set.negated;
@@ -262,7 +256,7 @@ bool Glob::matches(std::string_view text, bool fold_case) const {
             to = i + 1;
           break;
         case Kind::escaped:
-          if ((fold_case ? lower(c) : c) == t.byte)
+          if ((fold_case ? ascii_lower(c) : c) == t.byte)
             to = i + 1;
           break;
         case Kind::any:

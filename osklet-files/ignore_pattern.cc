@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "osklet-files/ascii_case.h"
+
 namespace osklet_files {
 
 namespace {
@@ -17,20 +19,8 @@ std::size_t literal_length(std::string_view text) {
   return n;
 }
 
-unsigned char lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
-
 bool same_bytes(std::string_view a, std::string_view b, bool fold_case) {
-  if (a.size() != b.size())
-    return false;
-  if (!fold_case)
-    return a == b;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(static_cast<unsigned char>(a[i])) !=
-        lower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  return fold_case ? same_ignoring_case(a, b) : a == b;
 }
 
 std::string_view without_bang(std::string_view p) {

@@ -27,29 +27,39 @@ std::optional<std::string> home_folder() {
   return environment_value("USERPROFILE");
 }
 
-// The long form: one spelling of each folder, whatever the user wrote.
+// From the long form, the one spelling of each folder whatever the user
+// wrote, back to the plain one ("C:\a", "\\server\share\a"): a name
+// joined to it with "..", as a .git file's may be, is resolved when it is
+// opened, which the long form would not do.
 bool absolute_folder(const std::string& path, std::string& absolute) {
   std::wstring wide;
   if (paths::wide_long_form(path.empty() ? "." : path, wide) != 0)
     return false;
-  absolute.clear();
-  unicode::append_wtf8(std::wstring_view(wide), absolute);
+  std::string form;
+  unicode::append_wtf8(std::wstring_view(wide), form);
+  constexpr std::string_view kUnc = "\\\\?\\UNC\\";
+  constexpr std::string_view kLong = "\\\\?\\";
+  const std::string_view f = form;
+  if (f.substr(0, kUnc.size()) == kUnc)
+    absolute = std::string("\\\\").append(form, kUnc.size());
+  else if (f.substr(0, kLong.size()) == kLong)
+    absolute = form.substr(kLong.size());
+  else
+    absolute = form;
   while (absolute.size() > root_length(absolute) && absolute.back() == '\\')
     absolute.pop_back();
   return true;
 }
 
 std::size_t root_length(const std::string& absolute) {
-  // "\\?\C:\" or "\\?\UNC\server\share\".
-  constexpr std::string_view kUnc = "\\\\?\\UNC\\";
-  if (std::string_view(absolute).substr(0, kUnc.size()) == kUnc) {
-    std::size_t at = absolute.find('\\', kUnc.size());
+  // "C:\" or "\\server\share\".
+  if (absolute.size() >= 2 && absolute[0] == '\\' && absolute[1] == '\\') {
+    std::size_t at = absolute.find('\\', 2);
     if (at != std::string::npos)
       at = absolute.find('\\', at + 1);
     return at == std::string::npos ? absolute.size() : at + 1;
   }
-  const std::size_t at = absolute.find('\\', 4);
-  return at == std::string::npos ? absolute.size() : at + 1;
+  return absolute.size() >= 3 ? 3 : absolute.size();
 }
 
 PlaceKind place_kind(const std::string& path, bool follow) {

@@ -23,8 +23,8 @@ std::optional<std::string> home_folder();
 // false when it cannot be had.
 bool absolute_folder(const std::string& path, std::string& absolute);
 
-// The length of the root of an absolute folder ("/", "\\?\C:\"): a walk up
-// stops there.
+// The length of the root of an absolute folder ("/", "C:\",
+// "\\server\share\"): a walk up stops there.
 std::size_t root_length(const std::string& absolute);
 
 enum class PlaceKind { none, folder, file, other };

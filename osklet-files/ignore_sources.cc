@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "osklet-files/ascii_case.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/git_config.h"
 #include "osklet-files/node.h"
@@ -63,26 +64,12 @@ std::string from(const std::string& folder, const std::string& name) {
 }
 
 // Where names fold case, ".GitIgnore" is the file git opens as .gitignore.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (kIgnoreFoldsCase) {
-      x = x >= 'A' && x <= 'Z' ? char(x + 32) : x;
-      y = y >= 'A' && y <= 'Z' ? char(y + 32) : y;
-    }
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
 const Entry* find_entry(const std::vector<Entry>& entries,
                         std::string_view name) {
   for (const Entry& e : entries)
     if (e.name.size() == name.size() && e.name[0] == '.' &&
-        same_name(e.name, name))
+        (kIgnoreFoldsCase ? same_ignoring_case(e.name, name)
+                          : e.name == name))
       return &e;
   return nullptr;
 }

@@ -36,6 +36,7 @@ struct Node {
   Node* parent = nullptr;   // the directory it is an entry of; null: a PATH
   Node* next = nullptr;     // the next entry of its directory, or PATH
   std::string name;         // its name in its directory, or the PATH
+  std::uint64_t ino = 0;    // a directory's serial number, where known
   HeldOutput held;
   Condition* waiter = nullptr;  // a worker waiting for the head to come
 
@@ -46,7 +47,16 @@ struct Node {
   std::size_t entry_count = 0;
   std::size_t entries_left = 0;
   std::size_t entries_running = 0;
+  // How many stretches of its entries come soon (walk.cc), which it stays
+  // open for; how many of its entries are directories not yet finished
+  // with, each of which opens it again from below at its end.
+  std::size_t soon = 0;
+  std::size_t subdirs_left = 0;
+  bool finished = false;  // every entry over
   Directory directory;
+  // The entry last kept open of those that are directories, from which
+  // this one opens again in one step.
+  Node* open_child = nullptr;
   // The ignore rules of its entries, for its subfolders' listings.
   std::unique_ptr<IgnoreRules> rules;
   // What a --list-files run tells of the entries it passed by, on standard

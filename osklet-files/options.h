@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+
 namespace osklet_files {
 
 inline constexpr int kMostJobs = 1024;
@@ -55,13 +57,6 @@ struct ParsedOptions {
   std::string error;  // the one-line complaint; empty when all is well
 };
 
-// Windows programs show their help for "/?".
-#if defined(_WIN32)
-inline constexpr bool kSlashQuestionIsHelp = true;
-#else
-inline constexpr bool kSlashQuestionIsHelp = false;
-#endif
-
 // `--fix -`: standard input fixed to standard output.
 inline bool fixes_standard_input(const Options& o) {
   return o.mode == Mode::fix && o.paths.size() == 1 && o.paths[0] == "-";
@@ -71,7 +66,8 @@ inline bool fixes_standard_input(const Options& o) {
 // before "--"; after it every argument is a PATH. "-" alone is a PATH, and
 // so is "/?" unless `slash_question_is_help`.
 ParsedOptions parse_options(std::span<const std::string_view> arguments,
-                            bool slash_question_is_help = kSlashQuestionIsHelp);
+                            bool slash_question_is_help =
+                                frame::kSlashQuestionIsHelp);
 
 // The text of --help.
 extern const std::string_view kUsage;

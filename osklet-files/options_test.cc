@@ -142,6 +142,42 @@ TEST(Options, TakesColorAndQuiet) {
   EXPECT_EQ(parse({"-q", "--format=gnu"}).error, "");
 }
 
+TEST(Options, TakesTheIgnoreOptions) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string_view> excludes;
+    bool no_ignore, force_exclude, list_files;
+    std::vector<std::string_view> paths;
+  };
+  const Case cases[] = {
+      {{}, {}, false, false, false, {}},
+      {{"--exclude=a", "--exclude", "/b/", "src"}, {"a", "/b/"}, false,
+       false, false, {"src"}},
+      {{"--exclude=", "--exclude=x "}, {"", "x "}, false, false, false, {}},
+      {{"--exclude", "-j"}, {"-j"}, false, false, false, {}},  // a pattern
+      {{"--no-ignore", "--force-exclude", "--list-files"}, {}, true, true,
+       true, {}},
+      {{"a", "--list-files", "--", "--no-ignore"}, {}, false, false, true,
+       {"a", "--no-ignore"}},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions p = parse(c.arguments);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.excludes, c.excludes);
+    EXPECT_EQ(p.options.no_ignore, c.no_ignore);
+    EXPECT_EQ(p.options.force_exclude, c.force_exclude);
+    EXPECT_EQ(p.options.list_files, c.list_files);
+    EXPECT_EQ(p.options.paths, c.paths);
+  }
+  EXPECT_EQ(parse({"--exclude"}).error, "--exclude needs a pattern");
+  EXPECT_EQ(parse({"--no-ignore=yes"}).error,
+            "--no-ignore=yes is not an option");
+  if (osklet_files::kHaveReports) {
+    EXPECT_EQ(parse({"--list-files", "--format=sarif"}).error,
+              "--list-files prints names, not a report: it takes no --format");
+  }
+}
+
 TEST(Options, TakesAFormatThatThisBuildWrites) {
   using osklet_files::Format;
   using osklet_files::kHaveReports;

@@ -13,6 +13,7 @@
 #include "common/version_text.h"
 #include "osklet-files/color_line.h"
 #include "osklet-files/count_line.h"
+#include "osklet-files/descriptor_room.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/fix_filter.h"
@@ -113,10 +114,15 @@ int main(int argc, char** argv) {
     paths.emplace(options.paths);
   }
 
-  const int jobs =
+  const int asked =
       options.jobs > 0 ? options.jobs : default_jobs(processor_count());
+  // Under a low limit of descriptors, no more workers than tasks at once.
+  const DescriptorRoom room = descriptor_room(asked);
+  const int jobs = static_cast<int>(std::min<std::size_t>(
+      static_cast<std::size_t>(asked), room.tasks_at_once));
   WalkLimits limits;
-  limits.directories_kept_open = directories_kept_open(jobs);
+  limits.directories_kept_open = room.directories_kept_open;
+  limits.tasks_at_once = room.tasks_at_once;
   limits.descend = jobs > 1;
   std::unique_ptr<Report> report;
 #ifdef TOOLS_JSON

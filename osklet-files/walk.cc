@@ -19,6 +19,10 @@ struct Walk::Stretch {
   Node* next = nullptr;       // the next one to hand out
   Node* end = nullptr;        // where the stretch ends
   bool pending = false;  // a directory or PATH is being looked at
+  // Its entries come soon: until they are handed out, or a subdirectory
+  // of theirs is (the rest then comes after all below it), the directory
+  // stays open for them.
+  bool soon = false;
   Stretch* before = nullptr;
   Stretch* after = nullptr;
 };
@@ -134,13 +138,23 @@ bool Walk::find_task(Task& task) {
       continue;
     }
     // Not too far ahead of the head, unless it is the head itself, nor a
-    // file while the output held is near its bound.
+    // file while the output held is near its bound, nor one that opens
+    // while as many as may be are open.
     if (s->next != head_.load(std::memory_order_relaxed) &&
         (in_flight_ >= limits_.most_ahead ||
          (!pool_.has_room() && (s->next->kind == Node::Kind::file ||
-                                s->next->kind == Node::Kind::path)))) {
+                                s->next->kind == Node::Kind::path)) ||
+         (opens(s->next->kind) && opening_ >= limits_.tasks_at_once))) {
       held_back_ = true;
       return false;
+    }
+    // Nor one whose directory is let go and far from any open one, before
+    // its turn: opened again from the top for each such entry, a deep tree
+    // took the square of its depth.
+    if (s->next != head_.load(std::memory_order_relaxed) &&
+        opens_far(*s->next)) {
+      s = after;
+      continue;
     }
     issue(s, task);
     return true;
@@ -154,6 +168,8 @@ void Walk::issue(Stretch* s, Task& task) {
   s->next = n->next;
   n->issued = true;
   ++in_flight_;
+  if (opens(n->kind))
+    ++opening_;
   task = Task();
   task.node = n;
   switch (n->kind) {
@@ -182,10 +198,51 @@ void Walk::issue(Stretch* s, Task& task) {
   }
   // A directory's entries, and a PATH's if it is one, come before the rest
   // of this stretch.
-  if (n->kind == Node::Kind::directory || n->kind == Node::Kind::path)
+  const bool sub =
+      n->kind == Node::Kind::directory || n->kind == Node::Kind::path;
+  if (sub)
     task.place = insert_before(s, n);
+  Node* const later = s->soon && (sub || s->next == s->end) ? s->directory
+                                                             : nullptr;
+  if (later != nullptr)
+    s->soon = false;
   if (s->next == s->end && (s != paths_ || (paths_ended_ && !reading_paths_)))
     remove(s);
+  if (later != nullptr && --later->soon == 0)
+    unuse(*later, 0);
+}
+
+bool Walk::opens(Node::Kind kind) {
+  return kind == Node::Kind::file || kind == Node::Kind::directory ||
+         kind == Node::Kind::path;
+}
+
+// Under the lock: a task that opened is over, which makes room for
+// another.
+void Walk::opened(const Task& task) {
+  if (task.kind == Task::Kind::check || task.kind == Task::Kind::list ||
+      task.kind == Task::Kind::path) {
+    if (opening_-- == limits_.tasks_at_once)
+      wake(1);
+  }
+}
+
+// Whether the directory of `node` is let go and more than a few levels
+// from one open above it or from an open entry of it.
+bool Walk::opens_far(const Node& node) const {
+  constexpr std::uint32_t kFar = 8;
+  const Node* const d = node.parent;
+  if (kOpensByPath || d == nullptr || d->directory.is_open() ||
+      (d->open_child != nullptr && d->open_child->directory.is_open()))
+    return false;
+  const Node* above = d->parent;
+  for (std::uint32_t levels = 1; above != nullptr; above = above->parent) {
+    if (above->directory.is_open())
+      return false;
+    if (++levels > kFar)
+      return true;
+  }
+  return false;  // opened from its PATH, no further than kFar
 }
 
 bool Walk::has_free_task() const {
@@ -193,7 +250,8 @@ bool Walk::has_free_task() const {
     if (s->pending)
       continue;
     if (s->next != s->end || (!paths_ended_ && !reading_paths_))
-      return in_flight_ < limits_.most_ahead;
+      return in_flight_ < limits_.most_ahead &&
+             opening_ < limits_.tasks_at_once;
   }
   return false;
 }
@@ -302,6 +360,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
       e.parent = &d;
       e.next = i + 1 < n ? &nodes[i + 1] : nullptr;
       e.name = std::move(entries[i].name);
+      e.ino = entries[i].ino;
     }
   }
   if (error != 0) {
@@ -312,29 +371,41 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
   bool descended = false;
   {
     Held held(*this);
+    opened(task);
     d.kind = Node::Kind::directory;
     if (n > 0) {
       d.entries = std::move(nodes);
       d.entry_count = n;
       d.entries_left = n;
+      d.subdirs_left = static_cast<std::size_t>(std::count_if(
+          &d.entries[0], &d.entries[n],
+          [](const Node& e) { return e.kind == Node::Kind::directory; }));
       Stretch* const place = task.place;
       place->pending = false;
       place->next = &d.entries[0];
-      if (directory.is_open())
+      if (directory.is_open()) {
         keep(d, directory);
+        place->soon = true;
+        ++d.soon;
+      }
       // The lister goes on into the first subdirectory: listing first
       // spreads the work soonest, and no other worker need wake for it.
       Node* const sub = std::find_if(
           &d.entries[0], &d.entries[n],
           [](const Node& e) { return e.kind == Node::Kind::directory; });
+      // Not while the directories kept open are as many as may be: each
+      // one above with files left stays open for them.
       if (limits_.descend && sub != &d.entries[n] &&
-          in_flight_ < limits_.most_ahead) {
+          in_flight_ < limits_.most_ahead &&
+          kept_.size() < limits_.directories_kept_open) {
         if (sub != &d.entries[0]) {
           Stretch* const files = insert_before(place, nullptr);
           files->pending = false;
           files->directory = &d;
           files->next = &d.entries[0];
           files->end = sub;
+          files->soon = d.kept;
+          d.soon += d.kept;
           place->next = sub;
         }
         issue(place, next);
@@ -344,6 +415,9 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
       wake(n - (descended ? 1 : 0));
     } else {
       remove(task.place);
+      d.finished = true;
+      if (d.parent != nullptr)
+        --d.parent->subdirs_left;
     }
     entry_over(d);
     d.done = true;
@@ -363,6 +437,7 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
   bool given = false;
   {
     Held held(*this);
+    opened(task);
     if (task.place != nullptr)
       remove(task.place);  // a PATH that is no directory
     entry_over(n);
@@ -392,22 +467,44 @@ void Walk::keep(Node& d, Directory& open) {
   d.directory = std::move(open);
   d.kept = true;
   kept_.push_back(&d);
+  if (d.parent != nullptr)
+    d.parent->open_child = &d;
   if (kept_.size() <= limits_.directories_kept_open)
     return;
-  // Too many: the shallowest that no worker is using goes. Its entries
-  // come last, after those of the deeper ones.
+  // Too many: the shallowest that no worker is using goes, whose entries
+  // come last, after those of the deeper ones; but not one whose entries
+  // come soon, nor one that nothing would open again in one step (no
+  // directory of its own left to climb back from, its parent let go).
+  // Only when twice too many, any that no worker is using.
   Node* shallowest = nullptr;
-  for (Node* k : kept_)
-    if (k != &d && k->entries_running == 0 &&
-        (shallowest == nullptr || k->depth < shallowest->depth))
-      shallowest = k;
+  for (bool any : {false, true}) {
+    if (any && kept_.size() <= 2 * limits_.directories_kept_open)
+      break;
+    for (Node* k : kept_)
+      if (k != &d && k->entries_running == 0 && (any || may_let_go(*k)) &&
+          (shallowest == nullptr || k->depth < shallowest->depth))
+        shallowest = k;
+    if (shallowest != nullptr)
+      break;
+  }
   if (shallowest != nullptr)
     let_go(*shallowest);
+}
+
+// Neither its entries come soon, nor would nothing open it again in one
+// step: a directory of its own is left to climb back from, or its parent
+// is open.
+bool Walk::may_let_go(const Node& d) {
+  return d.soon == 0 &&
+         (d.subdirs_left > 0 ||
+          (d.parent != nullptr && d.parent->directory.is_open()));
 }
 
 void Walk::let_go(Node& d) {
   d.directory.close();
   d.kept = false;
+  if (d.parent != nullptr && d.parent->open_child == &d)
+    d.parent->open_child = nullptr;
   const auto at = std::find(kept_.begin(), kept_.end(), &d);
   *at = kept_.back();
   kept_.pop_back();
@@ -416,6 +513,18 @@ void Walk::let_go(Node& d) {
 // Opens `d` again, from the nearest directory above it that is still open,
 // or from its PATH, and keeps those on the way that have entries left.
 int Walk::reopen(Node& d) {
+  // One step up from an entry still open: a deep tree whose shallower
+  // directories were let go comes back up level by level.
+  if (!kOpensByPath && d.open_child != nullptr &&
+      d.open_child->directory.is_open()) {
+    Directory open;
+    if (open.open_above(d.open_child->directory, 1, d.ino) == 0) {
+      ++d.entries_running;
+      keep(d, open);
+      --d.entries_running;
+      return 0;
+    }
+  }
   std::vector<Node*> down;
   for (Node* at = &d;; at = at->parent) {
     down.push_back(at);
@@ -450,10 +559,45 @@ int Walk::reopen(Node& d) {
   return 0;
 }
 
-void Walk::unuse(Node& d) {
-  --d.entries_running;
-  if (d.entries_left == 0 && d.entries_running == 0 && d.kept)
+void Walk::unuse(Node& d, std::size_t uses) {
+  d.entries_running -= uses;
+  if (d.entries_left > 0 || d.entries_running > 0 || d.soon > 0)
+    return;
+  // Finished, or opened again on the way to a directory below it.
+  if (!d.finished) {
+    d.finished = true;
+    if (d.parent != nullptr)
+      --d.parent->subdirs_left;
+    if (d.kept) {
+      // In use until the directory above that has entries left is open
+      // from it.
+      ++d.entries_running;
+      climb(d);
+      --d.entries_running;
+    }
+  }
+  if (d.kept)
     let_go(d);
+}
+
+// Before `d`, done with, is let go: the nearest directory above it with
+// entries left, if it was let go, opens again from it in one call rather
+// than from the top when their turn comes. Each level is climbed once.
+void Walk::climb(Node& d) {
+  if (kOpensByPath)
+    return;
+  Node* p = d.parent;
+  std::size_t levels = 1;
+  for (; p != nullptr && p->entries_left == 0; p = p->parent)
+    ++levels;
+  if (p == nullptr || p->directory.is_open() || p->ino == 0)
+    return;
+  Directory open;
+  if (open.open_above(d.directory, levels, p->ino) != 0)
+    return;
+  ++p->entries_running;
+  keep(*p, open);
+  --p->entries_running;
 }
 
 void Walk::wait_for_turn(Node& node, Condition& turn) {

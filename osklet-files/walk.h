@@ -51,6 +51,9 @@ struct WalkLimits {
   // Nodes handed out and not yet left behind by the head.
   std::size_t most_ahead = 8192;
   std::size_t directories_kept_open = 256;
+  // Tasks that open a file or a directory, at once: the head's is handed
+  // out whatever their number (descriptor_room.h).
+  std::size_t tasks_at_once = static_cast<std::size_t>(-1);
   // A worker that lists a directory goes on into its first subdirectory,
   // leaving the files to the others: false for a single worker.
   bool descend = true;
@@ -125,14 +128,20 @@ class Walk {
   bool find_task(Task& task);
   void issue(Stretch* stretch, Task& task);
   bool has_free_task() const;
+  bool opens_far(const Node& node) const;
+  static bool opens(Node::Kind kind);
+  void opened(const Task& task);
   Stretch* insert_before(Stretch* at, Node* directory);
   void remove(Stretch* stretch);
   void wake(std::size_t tasks);
   bool no_worker_free() const;
   void entry_over(Node& node);
   void keep(Node& directory, Directory& open);
+  static bool may_let_go(const Node& directory);
   void let_go(Node& directory);
-  void unuse(Node& directory);
+  // `uses` fewer use it; let go once none does and its entries are over.
+  void unuse(Node& directory, std::size_t uses = 1);
+  void climb(Node& directory);
   int reopen(Node& directory);
   void advance_from(Node* node);
   Node* peek(const Node* node) const;
@@ -166,6 +175,7 @@ class Walk {
   Stretch* last_ = nullptr;
   Stretch* paths_ = nullptr;  // the PATHs' stretch, until all are handed out
   std::size_t in_flight_ = 0;
+  std::size_t opening_ = 0;  // tasks out that open a file or a directory
   bool held_back_ = false;  // the last find_task() found one held back
   bool reading_paths_ = false;
   bool paths_ended_ = false;

@@ -11,28 +11,26 @@ constexpr std::size_t kFirstRead = 64 * 1024;
 
 }  // namespace
 
-int read_whole(checker::ByteSource source, std::string& text) {
-  text.clear();
+int read_whole(checker::ByteSource source, std::string& buffer,
+               std::string_view& text) {
+  text = {};
+  std::size_t size = 0;
   try {
-    std::size_t size = 0;
     for (;;) {
-      if (text.size() - size < kFirstRead / 2)
-        text.resize(std::max(kFirstRead, text.size() * 2));
-      const frame::ReadResult r =
-          source.read(source.context, text.data() + size, text.size() - size);
-      if (r.error != 0) {
-        text.clear();
+      if (buffer.size() - size < kFirstRead / 2)
+        buffer.resize(std::max(kFirstRead, buffer.size() * 2));
+      const frame::ReadResult r = source.read(
+          source.context, buffer.data() + size, buffer.size() - size);
+      if (r.error != 0)
         return r.error;
-      }
       if (r.size == 0)
         break;
       size += r.size;
     }
-    text.resize(size);
   } catch (const std::bad_alloc&) {
-    text.clear();
     return kNoMemory;
   }
+  text = std::string_view(buffer.data(), size);
   return 0;
 }
 

@@ -10,12 +10,16 @@
 
 namespace osklet_files {
 
-// Reads what `source` gives into `text` (emptied first): 0, the
+// Reads what `source` gives: 0, the
 // platform's error code, or kNoMemory when the text does not fit in memory.
 inline constexpr int kNoMemory = -1;
 inline constexpr std::string_view kNoMemoryForText =
     "out of memory for the whole text";
-int read_whole(checker::ByteSource source, std::string& text);
+// `buffer` holds the text, which `text` then views: it is kept from one
+// read to the next, and only grows, so that its memory is not cleared for
+// each file.
+int read_whole(checker::ByteSource source, std::string& buffer,
+               std::string_view& text);
 
 // The lines that the switches of `text` turn off, the text read as the
 // checker reads a file: up to a Ctrl-Z.

@@ -133,6 +133,7 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     check(task, file, name, own, {nullptr, {}, name});
     return;
   }
+  task.node->ino = file.ino();
   Directory directory;
   directory.take(file, name);
   Walk::Task next;
@@ -307,23 +308,24 @@ Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
                       switches_);
   }
   Failure written;
-  const int error = read_whole(file.source(), own.text);
+  std::string_view text;
+  const int error = read_whole(file.source(), own.text, text);
   file.close();
   if (error != 0) {
     claims_.done(key);
     return read_failure(error);
   }
-  std::string_view now = own.text;
+  std::string_view now = text;
   // The lines switches turn off are left as they are; the fix keeps every
   // line end and comment, so they are the same lines of the fixed text.
   checker::SwitchedLines switched;
   if (switches_)
-    switched = switches_of(own.text);
-  if (!begins_as_utf16(own.text)) {
+    switched = switches_of(text);
+  if (!begins_as_utf16(text)) {
     const checker::TextFix fixed =
-        checker::fix_text(own.text, settings_, switched.ranges());
+        checker::fix_text(text, settings_, switched.ranges());
     if (!fixed.runs.empty()) {
-      checker::fixed_text(own.text, fixed, own.fixed);
+      checker::fixed_text(text, fixed, own.fixed);
       Replacement replacement;
       ReplaceFailure failure = replacement.prepare(target, facts, own.fixed);
       if (!failure.failed()) {
@@ -358,14 +360,15 @@ Failure Workers::diff(Node& node, FileSource& file, const std::string& name,
     node.held.device = facts.device;
     node.held.inode = facts.inode;
   }
-  if (const int error = read_whole(file.source(), own.text); error != 0)
+  std::string_view text;
+  if (const int error = read_whole(file.source(), own.text, text); error != 0)
     return read_failure(error);
   node.held.checked = true;
-  if (begins_as_utf16(own.text))
+  if (begins_as_utf16(text))
     return utf16_failure();
   const checker::TextFix fixed = checker::fix_text(
-      own.text, settings_,
-      switches_ ? switches_of(own.text).ranges()
+      text, settings_,
+      switches_ ? switches_of(text).ranges()
                 : std::vector<checker::LineRange>());
   if (fixed.runs.empty())
     return {};
@@ -391,7 +394,7 @@ Failure Workers::diff(Node& node, FileSource& file, const std::string& name,
       return into + part.size();
     }
   } put{out};
-  unified_diff(name, own.text, fixed, Put::piece, &put);
+  unified_diff(name, text, fixed, Put::piece, &put);
   return {};
 }
 

@@ -1,6 +1,9 @@
-// An open document's text and the protocol's positions in it: lines end at
-// LF, CR LF or a lone CR, and characters are counted in the units of the
-// encoding agreed at initialize.
+// An open document's text and the protocol's positions in it, counted as
+// editors count them: lines end at LF, and a CR is a character of its line
+// (also the CR of CR LF, which editors that keep it show at the line's
+// end); only in a text without any LF, as old Mac files are, does each CR
+// end a line. Characters are counted in the units of the encoding agreed
+// at initialize.
 #pragma once
 
 #include <cstddef>
@@ -19,13 +22,41 @@ struct Position {
   std::uint64_t character = 0;
 };
 
-// Where the line break at or after `from` begins: the first LF or CR, or
-// the text's end.
-std::size_t line_end(std::string_view text, std::size_t from);
+// The byte that ends the lines of `text`: LF, or CR where it has no LF.
+char line_break(std::string_view text);
 
-// The bytes of the line break at `at` (line_end's result): 2 for CR LF,
-// else 1, 0 at the end of the text.
-std::size_t break_size(std::string_view text, std::size_t at);
+// Walks the lines of a text forward, each found from the last, so that
+// the lines of a text are found in one pass, whatever ends them.
+class LineWalk {
+ public:
+  explicit LineWalk(std::string_view text);
+
+  // Goes on to line `line`, never back; past the last line, to the text's
+  // end.
+  void to_line(std::uint64_t line);
+  // Goes on to the line that holds the byte at `at` (its break belongs to
+  // the line it ends), never back.
+  void to_offset(std::size_t at);
+
+  std::uint64_t line() const { return line_; }
+  // Where the current line begins, and its break (or the text's end).
+  std::size_t start() const { return start_; }
+  std::size_t end() const { return end_; }
+
+  // The byte offset of `position` (see offset_of below); its line is never
+  // before the current one.
+  std::size_t offset_of(Position position, Units units);
+
+ private:
+  std::size_t find_end(std::size_t from) const;
+
+  std::string_view text_;
+  char break_;
+  std::uint64_t line_ = 0;
+  std::size_t start_ = 0;
+  std::size_t end_;
+  bool past_ = false;  // a line past the last was asked for
+};
 
 // The byte offset of `position`, clamped as the protocol says: a character
 // past its line's end is at that end (before its break), a line past the

@@ -18,6 +18,10 @@ TEST(ReadHeader, TakesTheLengthOrSaysWhatIsWrong) {
     std::uint64_t length;
   };
   using S = Header::State;
+  // Past 64 KiB in lines that are each short.
+  std::string many_short_lines;
+  while (many_short_lines.size() <= 64 * 1024)
+    many_short_lines += "X-A: b\r\n";
   const Case cases[] = {
       {"Content-Length: 12\r\n\r\n", S::complete, 12},
       {"content-length:7\r\n\r\n", S::complete, 7},
@@ -40,6 +44,7 @@ TEST(ReadHeader, TakesTheLengthOrSaysWhatIsWrong) {
       {"garbage\r\n\r\n", S::fault, 0},
       {"Content-Length: 1\r\nContent-Length: 1\r\n\r\n", S::fault, 0},
       {std::string(70000, 'x'), S::fault, 0},
+      {many_short_lines + "Content-Length: 1\r\n\r\n", S::fault, 0},
   };
   for (const Case& c : cases) {
     const Header h = read_header(c.bytes);
@@ -87,6 +92,15 @@ TEST(MessageReader, SplitsMessagesWhateverThePieces) {
 }
 
 TEST(MessageReader, TellsWhetherAWholeMessageIsHeld) {
+  // The second message ends exactly where the read does.
+  input = "Content-Length: 1\r\n\r\naContent-Length: 1\r\n\r\nb";
+  piece = input.size();
+  {
+    MessageReader reader(read_pieces);
+    std::string body, error;
+    ASSERT_EQ(reader.next(body, error), MessageReader::Outcome::message);
+    EXPECT_TRUE(reader.message_held());
+  }
   input = "Content-Length: 1\r\n\r\naContent-Length: 1\r\n\r\nbContent-Len";
   piece = input.size();
   MessageReader reader(read_pieces);

@@ -83,6 +83,12 @@ class MovingBuilder final : public nlohmann::json_sax<json> {
 }  // namespace
 
 json parse_moving(std::string_view body, std::string& error) {
+  // The parser takes a NUL byte for the end of its input, and JSON text
+  // holds none: a body with one is not JSON, whatever comes before it.
+  if (body.find('\0') != std::string_view::npos) {
+    error = "a NUL byte in the message";
+    return json(json::value_t::discarded);
+  }
   MovingBuilder builder;
   if (!json::sax_parse(body, &builder)) {
     error = builder.error;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/descriptor_io.h"
 #include "common/frame.h"
 #include "common/version_text.h"
@@ -32,9 +33,10 @@ constexpr std::string_view kUsage =
     "  --help     show this text\n"
     "  --version  show the version\n";
 
-void send(std::string_view message) {
+void send(std::string_view header, std::string_view body) {
   // A client that has gone away is seen at the end of its input.
-  channel::write_output(message);
+  if (channel::write_output(header))
+    channel::write_output(body);
 }
 
 void log(std::string_view line) { channel::log({line}); }
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
   frame::io::reserve_standard_streams();
   const auto arguments = frame::arguments(argc, argv);
   for (std::string_view argument : arguments.subspan(1)) {
-    if (argument == "--help")
+    if (argument == "--help" ||
+        (frame::kSlashQuestionIsHelp && argument == "/?"))
       show(kUsage);
     if (argument == "--version")
       show(frame::version_text("osklet-lsp", TOOLS_VERSION));

@@ -14,21 +14,17 @@ namespace osklet_lsp {
 class PositionWalk {
  public:
   PositionWalk(std::string_view text, Units units)
-      : text_(text), units_(units) {}
+      : text_(text), units_(units), lines_(text) {}
 
   // Where the byte at `at` is (the text's size is its end). Offsets come
   // in order, and none is inside a multibyte sequence.
   Position place(std::size_t at);
 
  private:
-  static constexpr std::size_t kUnknown = SIZE_MAX;
-
   std::string_view text_;
   Units units_;
-  std::uint64_t line_ = 0;
-  std::size_t line_start_ = 0;
-  std::size_t line_end_ = kUnknown;  // where line_start_'s line ends
-  std::size_t counted_to_ = 0;       // the line's units are counted to here
+  LineWalk lines_;
+  std::size_t counted_to_ = 0;  // the line's units are counted to here
   std::uint64_t counted_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "osklet-lsp/server.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -181,13 +183,17 @@ void Server::send(const json& message) {
 }
 
 void Server::send_body(const std::string& body) {
-  char digits[24];
-  const auto end =
-      std::to_chars(digits, digits + sizeof digits, body.size()).ptr;
-  std::string framed = "Content-Length: ";
-  framed.reserve(framed.size() + 24 + body.size());
-  framed.append(digits, end).append("\r\n\r\n").append(body);
-  peer_.send(framed);
+  // The header is made apart from the body and written before it: a copy
+  // of the two together would double the memory of a large publish.
+  static constexpr std::string_view kName = "Content-Length: ";
+  char header[kName.size() + 24];
+  kName.copy(header, kName.size());
+  char* end = std::to_chars(header + kName.size(), header + sizeof header - 4,
+                            body.size())
+                  .ptr;
+  end = std::copy_n("\r\n\r\n", 4, end);
+  peer_.send(std::string_view(header, static_cast<std::size_t>(end - header)),
+             body);
 }
 
 void Server::respond(const json& id, json result) {
@@ -218,8 +224,12 @@ void Server::take(std::string& body) {
     fail(nullptr, kInvalidRequest, "a message must be an object");
     return;
   }
-  const json* id = optional_member(message, "id");
-  if (id != nullptr && !id->is_string() && !id->is_number_integer()) {
+  // A null id is an id (JSON-RPC allows it): only a message without one
+  // is a notification.
+  const auto id_at = message.find("id");
+  const json* id = id_at == message.end() ? nullptr : &*id_at;
+  if (id != nullptr && !id->is_null() && !id->is_string() &&
+      !id->is_number_integer()) {
     fail(nullptr, kInvalidRequest, "an id must be a number or a string");
     return;
   }
@@ -308,6 +318,8 @@ void Server::request(const json& id, const std::string& method,
   } catch (const json::exception& e) {
     fail(id, kInvalidParams, e.what());
   } catch (const std::bad_alloc&) {
+    fail(id, kInternalError, "out of memory");
+  } catch (const std::length_error&) {
     fail(id, kInternalError, "out of memory");
   }
 }
@@ -421,12 +433,21 @@ void Server::did_change(json& params) {
     log({"a change to a document that is not open: ", uri});
     return;
   }
-  const std::int64_t version = integer_member(document, "version");
-  json& changes = member(params, "contentChanges");
-  if (!changes.is_array())
-    throw Shape("contentChanges is not an array");
+  std::int64_t version = 0;
+  json* changes = nullptr;
+  try {
+    version = integer_member(document, "version");
+    changes = &member(params, "contentChanges");
+    if (!changes->is_array())
+      throw Shape("contentChanges is not an array");
+  } catch (const Shape& e) {
+    // Its text would be out of step with the editor's.
+    log({"a change to ", uri, " that cannot be applied: ", e.what()});
+    drop(uri);
+    return;
+  }
   Document& text = found->second.document;
-  for (json& change : changes) {
+  for (json& change : *changes) {
     try {
       if (!member(change, "text").is_string())
         throw Shape("text is not a string");
@@ -472,9 +493,14 @@ void Server::drop_unreadable(const std::string& body) {
   const json* uri = document ? optional_member(*document, "uri") : nullptr;
   if (uri == nullptr || !uri->is_string())
     return;
-  const std::string& name = uri->get_ref<const std::string&>();
-  // Its text would be out of step with the editor's: nothing is said about
-  // it until it is opened again.
+  // Its text would be out of step with the editor's.
+  drop(uri->get_ref<const std::string&>());
+}
+
+void Server::drop(const std::string& uri) {
+  // Copied first: `uri` may be the key that goes.
+  const std::string name = uri;
+  // Nothing is said about it until it is opened again.
   open_.erase(name);
   pending_set_.erase(name);
   log({"dropped ", name, " until it is opened again"});
@@ -490,8 +516,12 @@ void Server::write_diagnostics(frame::JsonFrame& f, std::string& into,
                                const Document& document) const {
   const std::vector<LayoutDiagnostic> found =
       layout_diagnostics(document.text(), units_);
-  // Some 200 bytes each.
-  into.reserve(into.size() + found.size() * 200 + 64);
+  // Some 200 bytes each; more than there can be is refused as room that
+  // cannot be had (std::length_error).
+  constexpr std::size_t kEach = 200;
+  into.reserve(found.size() < (SIZE_MAX - 64 - into.size()) / kEach
+                   ? into.size() + found.size() * kEach + 64
+                   : SIZE_MAX);
   f.open_array();
   bool first = true;
   for (const LayoutDiagnostic& d : found) {
@@ -674,8 +704,9 @@ void Server::publish_changes() {
     if (pending_set_.find(uri) == pending_set_.end())
       continue;  // dropped meanwhile
     const auto found = open_.find(uri);
-    std::string body;
+    // A publish that cannot be made is told, and the others go on.
     try {
+      std::string body;
       frame::JsonFrame f(body);
       f.open_object();
       f.member("jsonrpc", "2.0");
@@ -694,11 +725,12 @@ void Server::publish_changes() {
       }
       f.close();
       f.close();
+      send_body(body);
     } catch (const std::bad_alloc&) {
       log({"out of memory while checking ", uri});
-      continue;
+    } catch (const std::length_error&) {
+      log({"out of memory while checking ", uri});
     }
-    send_body(body);
   }
   pending_.clear();
   pending_set_.clear();

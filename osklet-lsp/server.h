@@ -22,10 +22,11 @@ namespace osklet_lsp {
 
 class Server {
  public:
-  // Where the messages go: `send` takes one whole message, header and
-  // body; `log` one line for standard error, without its line end.
+  // Where the messages go: `send` takes one whole message, its header and
+  // then its body; `log` one line for standard error, without its line
+  // end.
   struct Peer {
-    void (*send)(std::string_view message);
+    void (*send)(std::string_view header, std::string_view body);
     void (*log)(std::string_view line);
   };
 
@@ -67,6 +68,9 @@ class Server {
   // A message the parser refused: if it was a change or an opening, its
   // document is dropped.
   void drop_unreadable(const std::string& body);
+  // Forgets an open document's text, which is out of step with the
+  // editor's: nothing is published for it until it is opened again.
+  void drop(const std::string& uri);
 
   void changed(const std::string& uri);
   // The document's diagnostics as the next value of `f`, which writes into

@@ -90,10 +90,12 @@ function M.attach(bufnr)
   end
 end
 
+-- Whether the autocommands' patterns take buffer `bufnr`'s name. \C: they
+-- match case and all, whatever the user's 'ignorecase'.
 local function matches(bufnr)
   local name = vim.api.nvim_buf_get_name(bufnr)
   for _, pattern in ipairs(M.config.pattern) do
-    if vim.fn.match(name, vim.fn.glob2regpat(pattern)) >= 0 then
+    if vim.fn.match(name, '\\C' .. vim.fn.glob2regpat(pattern)) >= 0 then
       return true
     end
   end

@@ -5,8 +5,9 @@
 # configures, builds only the programs it shows and shows them, and
 # osklet-files writes its lines but no report, and osklet-lsp is left out
 # with a line naming the package; make check stops with a plain message
-# that names the packages to install. Then the demo again with the JSON
-# library: it shows an exchange with osklet-lsp.
+# that names the packages to install. Then, as once the JSON library is
+# installed, the demo again in the same folder: it builds what the JSON
+# library brings, only that, and shows an exchange with osklet-lsp.
 # usage: demo_without_gtest_test.sh SOURCE_DIR CXX_COMPILER
 set -u
 source_dir=$1
@@ -17,8 +18,11 @@ trap 'rm -rf "$work"' EXIT
 # job slots for its own.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 build=$work/build
+# Built without optimisation (CMake's build type None: no flags of its
+# own): what is tested is what the build finds and makes, which the
+# flags do not change, and the compiles take a third less.
 flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_IGNORE_PATH=/usr/include"
-flags="$flags -DCMAKE_CXX_COMPILER=$compiler"
+flags="$flags -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=None"
 status=0
 fail() {
   echo "$1"
@@ -51,9 +55,12 @@ if [ $status -ne 0 ]; then
   printf -- '--- make demo\n%s\n--- make check\n%s\n' "$demo" "$check"
 fi
 
-# With the JSON headers, the demo shows the language server too.
-build=$work/build-json
-flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_CXX_COMPILER=$compiler"
+# The JSON headers found again: the demo shows the language server too.
+# What it built before is not built again.
+before=$(find "$build/checker" "$build/generator" -name '*.o' | wc -l)
+touch "$work/between"
+flags="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_IGNORE_PATH="
+flags="$flags -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=None"
 demo=$(make -C "$source_dir" demo BUILD="$build" CMAKE_FLAGS="$flags" \
        JOBS="$(nproc)" 2>&1) || fail "make demo failed with the JSON headers"
 for shown in '"positionEncoding":"utf-16"' '"code":"double-space"' \
@@ -61,4 +68,9 @@ for shown in '"positionEncoding":"utf-16"' '"code":"double-space"' \
   grep -qF -- "$shown" <<< "$demo" ||
     { fail "make demo did not show: $shown"; echo "$demo"; }
 done
+rebuilt=$(find "$build/checker" "$build/generator" -name '*.o' \
+          -newer "$work/between" | head -n 3)
+[ "$before" -gt 0 ] && [ -z "$rebuilt" ] ||
+  fail "the second demo built the checker again: $rebuilt"
+[ ! -e "$build/bench/corpus" ] || fail "make demo built more than it shows"
 exit $status

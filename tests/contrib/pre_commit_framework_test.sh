@@ -2,13 +2,17 @@
 # The repository's .pre-commit-hooks.yaml, tried by the pre-commit
 # framework in another repository: `pre-commit try-repo HOOKS osklet`
 # fails on a file with faults, naming each as FILE:LINE:COL, passes on
-# clean files, leaves other files alone (a Makefile too), checks the
-# staged text, and leaves out what .oskletignore names. Offline: the hook's language
-# is "system", so nothing is downloaded.
-# usage: pre_commit_framework_test.sh PRE_COMMIT HOOKS_YAML FAULTY CLEAN TOOL_DIR...
+# clean files, leaves other files alone (a Makefile too), and checks the
+# staged text. Then the set-up that HOOKS_DOC gives, as written: its
+# .pre-commit-config.yaml with the `rev` its `git ls-remote` line prints,
+# which `pre-commit run` takes and `pre-commit autoupdate` moves on to a
+# newer commit. Last, it leaves out what .oskletignore names. Offline: the
+# hook's language is "system", so nothing is downloaded.
+# usage: pre_commit_framework_test.sh PRE_COMMIT HOOKS_YAML HOOKS_DOC FAULTY
+#        CLEAN TOOL_DIR...
 set -u
-pre_commit=$1 hooks_yaml=$2 faulty=$3 clean=$4
-shift 4
+pre_commit=$1 hooks_yaml=$2 hooks_doc=$3 faulty=$4 clean=$5
+shift 5
 if [ ! -x "$pre_commit" ]; then
   echo "skipped: install pre-commit"
   exit 77
@@ -83,6 +87,33 @@ git -C "$project" add -A
 try 1
 grep -qxF -- "${faults%%$'\n'*}" "$work/out" ||
   fail "the staged faulty text was not refused"
+
+# The documented configuration, its placeholders <...> filled in: the
+# hooks' repository for the URL, for rev what the documented command says.
+config=$(awk '/^```yaml$/ { on = 1; next } on && /^```$/ { exit } on' \
+             "$hooks_doc")
+command=$(grep -m 1 '^git ls-remote ' "$hooks_doc")
+if [ -z "$command" ] || [[ $config != *"rev: <"* ]]; then
+  fail "$hooks_doc gives no rev to fill in and no git ls-remote line for it"
+else
+  rev=$(eval "${command/<*>/\"\$hooks\"}" | awk '{ print $1; exit }')
+  printf '%s\n' "$config" |
+    sed -e "s|repo: <[^>]*>|repo: $hooks|" -e "s|rev: <[^>]*>|rev: $rev|" \
+    > "$project/.pre-commit-config.yaml"
+  (cd "$project" && "$pre_commit" run --all-files) > "$work/out" 2>&1
+  result=$?
+  if [ "$result" -ne 1 ] || ! grep -qxF -- "${faults%%$'\n'*}" "$work/out"; then
+    fail "pre-commit run with the documented configuration ended with" \
+         "$result, without the faults:"
+    cat "$work/out"
+  fi
+  git -C "$hooks" commit -q --allow-empty -m newer || exit 1
+  (cd "$project" && "$pre_commit" autoupdate) > "$work/out" 2>&1 ||
+    { fail "pre-commit autoupdate failed:"; cat "$work/out"; }
+  grep -qF "rev: $(git -C "$hooks" rev-parse HEAD)" \
+       "$project/.pre-commit-config.yaml" ||
+    fail "pre-commit autoupdate did not move rev to the newest commit"
+fi
 
 # What .oskletignore names is left out, though the framework names it.
 printf 'src dir/\n' > "$project/.oskletignore"

@@ -15,11 +15,14 @@ if ! "$emacs" -batch --eval "(require 'eglot)" > /dev/null 2>&1; then
   exit 77
 fi
 tool_path=$(IFS=:; echo "$*")
-tests=$(cd "$(dirname "$0")" && pwd)/osklet_test.el
+here=$(cd "$(dirname "$0")" && pwd)
+tests=$here/osklet_test.el
+source "$here/../support/own_home.sh"
 work=$(mktemp -d "$PWD/eglot.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+own_home "$work/home"
 cp "$lisp_dir/osklet.el" "$work/" || exit 1
 
 PATH="$tool_path:$PATH" OSKLET_TEST_FIXTURE=$fixture TMPDIR=$work \
-  HOME="$work" "$emacs" -batch -L "$work" -l "$tests" \
+  "$emacs" -batch -L "$work" -l "$tests" \
   --eval '(ert-run-tests-batch-and-exit "^osklet-eglot-")'

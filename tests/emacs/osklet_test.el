@@ -225,6 +225,20 @@ those of the newer text."
 
 ;;;; The mode of .e files: (require 'osklet) is the whole set-up
 
+(defun osklet-test--flymake-alone (buffer)
+  "Check that in BUFFER, after a check, `osklet-flymake' was the one
+backend run: the legacy backend that Flymake runs by default, which
+knows no .e file, was not tried, disabled, nor told in *Messages*."
+  (with-current-buffer buffer
+    (let ((backends nil))
+      (run-hook-wrapped 'flymake-diagnostic-functions
+                        (lambda (backend) (push backend backends) nil))
+      (should (equal backends '(osklet-flymake))))
+    (should (equal (flymake-running-backends) '(osklet-flymake)))
+    (should-not (flymake-disabled-backends)))
+  (with-current-buffer (messages-buffer)
+    (should-not (string-match-p "Disabling backend" (buffer-string)))))
+
 (ert-deftest osklet-mode-of-its-own-where-no-eiffel-mode-is ()
   "Without an Eiffel mode, a .e file opens in `osklet-eiffel-mode', where
 comments start at \"--\" and the Flymake check is on, on the right
@@ -247,7 +261,8 @@ characters."
         (should (equal comment-start "-- "))
         (flymake-start))
       (should (equal (osklet-test--flymake-reports buffer)
-                     osklet-test-expected)))))
+                     osklet-test-expected))
+      (osklet-test--flymake-alone buffer))))
 
 (ert-deftest osklet-mode-gives-way-to-an-eiffel-mode ()
   "Where an Eiffel mode is installed, a .e file opens in it, with the
@@ -256,13 +271,37 @@ Flymake check on."
   (define-derived-mode eiffel-mode prog-mode "Eiffel")
   (unwind-protect
       (osklet-test--in-scratch
-        (with-current-buffer (find-file-noselect (osklet-test--copy "their.e"))
-          (should (eq major-mode 'eiffel-mode))
-          (should flymake-mode)
-          (should (memq 'osklet-flymake flymake-diagnostic-functions))))
+        (let ((buffer (find-file-noselect (osklet-test--copy "their.e"))))
+          (with-current-buffer buffer
+            (should (eq major-mode 'eiffel-mode))
+            (should flymake-mode)
+            (should (memq 'osklet-flymake flymake-diagnostic-functions))
+            (flymake-start))
+          (should (equal (osklet-test--flymake-reports buffer)
+                         osklet-test-expected))
+          (osklet-test--flymake-alone buffer)))
     (fmakunbound 'eiffel-mode)))
 
 ;;;; eglot with osklet-lsp
+
+(defun osklet-test--eglot-text (message)
+  "What Flymake shows for osklet-lsp's diagnostic with MESSAGE."
+  (format "osklet [%s]: %s"
+          (if (equal message osklet-test-tab) "misplaced-tab" "double-space")
+          message))
+
+(defun osklet-test--eglot-diagnostics (count)
+  "Wait for COUNT diagnostics from osklet-lsp in the current buffer, then
+return them in order as (LINE COLUMN CHARACTER WIDTH TEXT)."
+  (osklet-test--eglot-wait count)
+  (mapcar (lambda (d)
+            (let ((beg (flymake-diagnostic-beg d)))
+              (append (osklet-test--place beg)
+                      (list (- (flymake-diagnostic-end d) beg)
+                            (flymake-diagnostic-text d)))))
+          (sort (flymake-diagnostics)
+                (lambda (a b) (< (flymake-diagnostic-beg a)
+                                 (flymake-diagnostic-beg b))))))
 
 (ert-deftest osklet-eglot-diagnostics-land-on-characters ()
   "M-x eglot in a .e buffer starts osklet-lsp, whose diagnostics Flymake
@@ -293,38 +332,98 @@ before and after an edit."
               (setq expected (cons `(1 6 ?\t ,osklet-test-tab)
                                    (osklet-test--shift expected 1))
                     widths (cons 1 widths)))
-            (flymake-start)
-            (osklet-test--wait
-             (lambda ()
-               (and (memq 'eglot-flymake-backend (flymake-reporting-backends))
-                    (= (length (flymake-diagnostics)) (length expected))))
-             "diagnostics from osklet-lsp")
-            (let ((got (sort (flymake-diagnostics)
-                             (lambda (a b) (< (flymake-diagnostic-beg a)
-                                              (flymake-diagnostic-beg b))))))
-              (should (equal
-                       (mapcar (lambda (d)
-                                 (let ((beg (flymake-diagnostic-beg d)))
-                                   (append (osklet-test--place beg)
-                                           (list (- (flymake-diagnostic-end d)
-                                                    beg)
-                                                 (flymake-diagnostic-text d)))))
-                               got)
-                       (cl-mapcar
-                        (lambda (fault width)
-                          (append (butlast fault)
-                                  (list width
-                                        (format "osklet [%s]: %s"
-                                                (if (equal (nth 3 fault)
-                                                           osklet-test-tab)
-                                                    "misplaced-tab"
-                                                  "double-space")
-                                                (nth 3 fault)))))
-                        expected widths)))))
+            (should (equal
+                     (osklet-test--eglot-diagnostics (length expected))
+                     (cl-mapcar
+                      (lambda (fault width)
+                        (append (butlast fault)
+                                (list width (osklet-test--eglot-text
+                                             (nth 3 fault)))))
+                      expected widths))))
           (set-buffer-modified-p nil)
           (let ((server (eglot-current-server)))
             (eglot-shutdown server)
             (should-not (jsonrpc-running-p server))))))))
+
+(ert-deftest osklet-eglot-counts-a-cr-as-a-character ()
+  "A CR that Emacs shows as ^M (one inside a line, and those of a file
+whose line ends are mixed) is a character of its line to osklet-lsp as
+to Emacs: the diagnostics after one stay on their line and character,
+also after typing right after it."
+  (require 'eglot)
+  (osklet-test--in-scratch
+    (dolist (case
+             `(("stray.e" "class STRAY\n\tx\r := 1\t-- a\n\ty\r := 2  -- b\nend\n"
+                ((2 9 ?\t ,osklet-test-tab) (3 10 ?\s "double spaces"))
+                3 "\t"
+                ((2 9 ?\t ,osklet-test-tab) (3 4 ?\t ,osklet-test-tab)
+                 (3 11 ?\s "double spaces")))
+               ("ends.e" ,(concat "class ENDS\r\n\tx := 1\r\n\ty := 2\t-- b\n"
+                                  "\tz\r := 3  -- c\nend\r\n")
+                ((3 8 ?\t ,osklet-test-tab) (4 10 ?\s "double spaces"))
+                2 "\t-- d"
+                ((2 9 ?\t ,osklet-test-tab) (3 8 ?\t ,osklet-test-tab)
+                 (4 10 ?\s "double spaces")))))
+      (pcase-let ((`(,name ,text ,before ,line ,typed ,after) case))
+        (let ((file (expand-file-name name osklet-test--folder)))
+          (let ((coding-system-for-write 'no-conversion))
+            (write-region text nil file nil 'quiet))
+          (with-current-buffer (find-file-noselect file)
+            ;; Read as Unix text: the CRs are in the buffer.
+            (should (eq (coding-system-eol-type buffer-file-coding-system) 0))
+            (apply #'eglot (eglot--guess-contact))
+            (dolist (step `((nil ,before) (,typed ,after)))
+              (when (car step)
+                (goto-char (point-min))
+                (forward-line (1- line))
+                (search-forward "\r" (line-end-position))
+                (insert (car step)))
+              (should (equal (osklet-test--eglot-diagnostics
+                              (length (cadr step)))
+                             (mapcar (lambda (fault)
+                                       (append (butlast fault)
+                                               (list 1 (osklet-test--eglot-text
+                                                        (nth 3 fault)))))
+                                     (cadr step)))))
+            (set-buffer-modified-p nil)
+            (let ((server (eglot-current-server)))
+              (eglot-shutdown server)
+              (should-not (jsonrpc-running-p server)))))))))
+
+(ert-deftest osklet-eglot-starts-the-program-named ()
+  "eglot starts the server that `osklet-lsp-program' names when eglot
+starts, here one at a path off PATH, and gets its diagnostics."
+  (require 'eglot)
+  (let* ((server (executable-find "osklet-lsp"))
+         (folder (and server (file-name-directory server)))
+         (off (lambda (dirs)
+                (cl-remove-if (lambda (dir) (file-equal-p dir folder)) dirs)))
+         (exec-path (funcall off exec-path))
+         (process-environment
+          (cons (concat "PATH=" (mapconcat #'identity
+                                           (funcall off (parse-colon-path
+                                                         (getenv "PATH")))
+                                           path-separator))
+                process-environment))
+         (osklet-lsp-program server))
+    (should server)
+    (should-not (executable-find "osklet-lsp"))
+    (osklet-test--in-scratch
+      (with-current-buffer (find-file-noselect (osklet-test--copy "off.e"))
+        (apply #'eglot (eglot--guess-contact))
+        (let ((connection (eglot-current-server)))
+          (should connection)
+          (should (equal (process-command (jsonrpc--process connection))
+                         (list server "--stdio")))
+          (flymake-start)
+          (osklet-test--wait
+           (lambda ()
+             (and (memq 'eglot-flymake-backend (flymake-reporting-backends))
+                  (= (length (flymake-diagnostics))
+                     (length osklet-test-expected))))
+           "diagnostics from osklet-lsp off PATH")
+          (eglot-shutdown connection)
+          (should-not (jsonrpc-running-p connection)))))))
 
 ;;;; eglot fixes the layout through osklet-lsp
 

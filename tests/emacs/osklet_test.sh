@@ -11,9 +11,12 @@ if [ ! -x "$emacs" ]; then
   exit 77
 fi
 tool_path=$(IFS=:; echo "$*")
-tests=$(cd "$(dirname "$0")" && pwd)/osklet_test.el
+here=$(cd "$(dirname "$0")" && pwd)
+tests=$here/osklet_test.el
+source "$here/../support/own_home.sh"
 work=$(mktemp -d "$PWD/emacs.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+own_home "$work/home"
 cp "$lisp_dir/osklet.el" "$work/" || exit 1
 
 "$emacs" -batch -Q --eval '(setq byte-compile-error-on-warn t)' \

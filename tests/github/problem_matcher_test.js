@@ -3,8 +3,10 @@
 // message, and no line of anything else. The cases come on standard
 // input, one a line, tab-separated: the printed line, then the file, line,
 // column and message it names, or an empty file for a line that must
-// not match.
-// usage: node problem_matcher_test.js MATCHER_JSON < cases
+// not match. Given a SARIF report of osklet-files, the matcher's severity
+// must be the level of each of its results: one word for a fault in every
+// report.
+// usage: node problem_matcher_test.js MATCHER_JSON [SARIF] < cases
 'use strict';
 const fs = require('fs');
 
@@ -37,6 +39,18 @@ for (const c of cases) {
     if (got[key] !== c[key]) {
       fail(`${c.line}: ${key} is ${JSON.stringify(got[key])}, ` +
            `not ${JSON.stringify(c[key])}`);
+    }
+  }
+}
+if (process.argv[3] !== undefined) {
+  const sarif = JSON.parse(fs.readFileSync(process.argv[3], 'utf8'));
+  const results = sarif.runs[0].results;
+  if (results.length === 0) fail('the SARIF report has no result');
+  for (const r of results) {
+    if (r.level !== m.severity) {
+      fail(`severity ${JSON.stringify(m.severity)}, where SARIF says ` +
+           JSON.stringify(r.level));
+      break;
     }
   }
 }

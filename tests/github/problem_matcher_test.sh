@@ -3,7 +3,9 @@
 # engine of GitHub's actions, runs its pattern over the lines that
 # osklet-files prints for files with awkward names, and each must give
 # the file, line, column and message that osklet gives for that file;
-# what a compiler prints about its files must give none.
+# what a compiler prints about its files must give none. Where
+# osklet-files writes reports, the matcher's severity is the level of
+# every result of its SARIF report for the same file.
 # usage: problem_matcher_test.sh NODE MATCHER_JSON FAULTY OSKLET OSKLET_FILES
 #        COMPILER
 set -u
@@ -51,4 +53,13 @@ fi
 while IFS= read -r line; do
   printf '%s\t\t\t\t\n' "$line"
 done < "$work/compiler" >> "$work/cases"
-"$node" "$script" "$matcher" < "$work/cases"
+sarif=
+if "$osklet_files" --format=sarif "$faulty" > "$work/report.sarif" 2>&1 ||
+   [ $? -eq 1 ]; then
+  sarif=$work/report.sarif
+elif ! grep -qF "made without the JSON library" "$work/report.sarif"; then
+  echo "osklet-files --format=sarif failed:"
+  cat "$work/report.sarif"
+  exit 1
+fi
+"$node" "$script" "$matcher" $sarif < "$work/cases"

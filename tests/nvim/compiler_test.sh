@@ -8,14 +8,6 @@
 set -u
 nvim=$1 cmake=$2 build=$3 fixture=$4
 shift 4
-if [ ! -x "$nvim" ]; then
-  echo "skipped: install neovim"
-  exit 77
-fi
-work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
-XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
-  XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-  bash "$(dirname "$0")/../vim/compiler_test.sh" "$nvim" "$work/none" \
-    "$fixture" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/installed.sh"
+bash "$here/../vim/compiler_test.sh" "$nvim" "$work/none" "$fixture" "$@"

@@ -1,8 +1,9 @@
 -- Run by osklet_lsp_test.sh in nvim --headless with the file to check as
 -- the current buffer: require('osklet').setup(), then writes to $LSP_OUT
--- the diagnostics as LINE:COLUMN:MESSAGE (bytes, from 1), then makes an
--- edit after multibyte text, writes the edited buffer to $LSP_EDITED and
--- the diagnostics once they change.
+-- the diagnostics as LINE:COLUMN:MESSAGE (bytes, from 1), once there are
+-- $LSP_COUNT; then types $LSP_TYPED on line $LSP_LINE right after the
+-- first $LSP_AFTER in it, as a user would, writes the edited buffer to
+-- $LSP_EDITED and the diagnostics once there are $LSP_COUNT_AFTER.
 local out = {}
 local buf = vim.api.nvim_get_current_buf()
 
@@ -32,17 +33,17 @@ require('osklet').setup()
 report(tonumber(os.getenv('LSP_COUNT')))
 table.insert(out, '--')
 
--- A second space after "Café" on line 4: one more fault, and the tab
--- after it moves on by a byte.
-local line = vim.api.nvim_buf_get_lines(buf, 3, 4, true)[1]
-local at = line:find('Caf\195\169', 1, true)
+local row = tonumber(os.getenv('LSP_LINE')) - 1
+local after = os.getenv('LSP_AFTER')
+local line = vim.api.nvim_buf_get_lines(buf, row, row + 1, true)[1]
+local at = line:find(after, 1, true)
 if at == nil then
-  fail('no Café on line 4')
+  fail('no ' .. after .. ' on line ' .. (row + 1) .. ': ' .. line)
 end
-local col = at - 1 + #'Caf\195\169'
-vim.api.nvim_buf_set_text(buf, 3, col, 3, col, { ' ' })
+local col = at - 1 + #after
+vim.api.nvim_buf_set_text(buf, row, col, row, col, { os.getenv('LSP_TYPED') })
 vim.cmd('silent write! ' .. vim.fn.fnameescape(os.getenv('LSP_EDITED')))
-report(tonumber(os.getenv('LSP_COUNT')) + 1)
+report(tonumber(os.getenv('LSP_COUNT_AFTER')))
 
 vim.fn.writefile(out, os.getenv('LSP_OUT'))
 end

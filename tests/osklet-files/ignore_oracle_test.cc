@@ -477,6 +477,14 @@ const Fixture kFixtures[] = {
      " printf 'b.e\\n' > in/.gitignore && printf 'c.e\\n' >"
      " .git/info/exclude && touch a.e b.e c.e in/a.e in/b.e in/c.e in/q/d.e",
      {"o", "o/in"}, {"o"}, {}},
+    {"a submodule: its own .gitignore, and the info/exclude its .git names",
+     "git init -q s && touch s/t.txt && printf 'b.e\\n' > s/.gitignore &&"
+     " git -C s add -A && git -C s -c user.name=t -c user.email=t@t commit"
+     " -q -m s && git init -q o && cd o && printf 'a.e\\n' > .gitignore &&"
+     " git -c protocol.file.allow=always submodule -q add ../s m &&"
+     " printf 'c.e\\n' > .git/modules/m/info/exclude &&"
+     " touch a.e b.e c.e m/a.e m/b.e m/c.e m/d.e",
+     {"o", "o/m"}, {"o"}, {}},
     {"the repository's excludes file wins over the user's, from the top",
      "mkdir -p r/rel r/sub && cd r && git init -q &&"
      " printf '[core]\\n\\texcludesFile = ~/user\\n' > \"$HOME/.gitconfig\""

@@ -4,6 +4,7 @@
 // folder at the bottom of the chain. Each file's lines are osklet's own,
 // osklet run once for each distinct text.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdio>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "tests/osklet-files/tool_runs.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/walk_order.h"
 
 namespace {
 
@@ -39,6 +43,54 @@ void put_file(int at, const std::string& name, const std::string& text) {
             static_cast<ssize_t>(text.size()),
         "write");
   close(fd);
+}
+
+// Removes a chain of folders "d" under `top` and what each level holds
+// (files, and folders of files), through descriptors and one level at a
+// time: down to the bottom, then up through "..", two descriptors at most
+// whatever the depth. A removal by paths would take the square of it.
+void remove_chain(const std::string& top) {
+  int at = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  if (at < 0)
+    return;
+  std::size_t depth = 0;
+  for (int next; (next = openat(at, "d", O_RDONLY | O_DIRECTORY)) >= 0;
+       ++depth) {
+    close(at);
+    at = next;
+  }
+  for (;;) {
+    unlinkat(at, "d", AT_REMOVEDIR);
+    DIR* entries = fdopendir(dup(at));
+    std::vector<std::string> files, folders;
+    while (const dirent* e = entries != nullptr ? readdir(entries) : nullptr) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..")
+        (e->d_type == DT_DIR ? folders : files).push_back(name);
+    }
+    if (entries != nullptr)
+      closedir(entries);
+    for (const std::string& name : files)
+      unlinkat(at, name.c_str(), 0);
+    for (const std::string& name : folders) {
+      const int folder = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+      DIR* inside = folder >= 0 ? fdopendir(folder) : nullptr;
+      while (const dirent* e = inside != nullptr ? readdir(inside) : nullptr)
+        if (e->d_type != DT_DIR)
+          unlinkat(folder, e->d_name, 0);
+      if (inside != nullptr)
+        closedir(inside);
+      unlinkat(at, name.c_str(), AT_REMOVEDIR);
+    }
+    if (depth-- == 0)
+      break;
+    const int up = openat(at, "..", O_RDONLY | O_DIRECTORY);
+    close(at);
+    if (up < 0)
+      return;
+    at = up;
+  }
+  close(at);
 }
 
 // A few texts, clean and faulty, that the files share.
@@ -122,34 +174,8 @@ class ShapedTree {
     close(top);
   }
 
-  // The chain goes first, level by level from the bottom up: a removal by
-  // paths would take the square of its depth.
-  ~ShapedTree() {
-    const std::string deep = tree_.root() + "/deep";
-    const int top = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
-    if (top < 0)
-      return;
-    std::vector<int> levels = {top};
-    for (;;) {
-      const int next = openat(levels.back(), "d", O_RDONLY | O_DIRECTORY);
-      if (next < 0)
-        break;
-      levels.push_back(next);
-    }
-    for (auto at = levels.rbegin(); at != levels.rend(); ++at) {
-      const int e = openat(*at, "e", O_RDONLY | O_DIRECTORY);
-      if (e >= 0) {
-        for (int i = 0; i < kWideAtTheBottom; ++i)
-          unlinkat(e, numbered(i).c_str(), 0);
-        close(e);
-        unlinkat(*at, "e", AT_REMOVEDIR);
-      }
-      unlinkat(*at, "a.e", 0);
-      unlinkat(*at, "z.e", 0);
-      unlinkat(*at, "d", AT_REMOVEDIR);
-      close(*at);
-    }
-  }
+  // The chain goes first, level by level from the bottom up.
+  ~ShapedTree() { remove_chain(tree_.root() + "/deep"); }
 
   const std::string& root() const { return tree_.root(); }
   const std::string& expected() const { return expected_; }
@@ -205,6 +231,138 @@ TEST(OskletFilesShapes, WalksWideAndDeepTreesAsOskletChecksEachFile) {
     EXPECT_TRUE(r.out == tree.expected())
         << "-j " << jobs << ": " << first_difference(r.out, tree.expected());
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// A chain of folders, a.e before the next folder and z.e after it at each
+// level, walked at a limit of 64 descriptors: the walk cannot keep the
+// levels open, and opens each at most a few times. Coming back up, each
+// level opens from the one below it; opened again from the top, as it
+// once was, each would take a call for every level above it.
+TEST(OskletFilesShapes, ADeepChainOpensEachLevelAFewTimesAtALowLimit) {
+  if (std::string(STRACE_PATH).empty())
+    GTEST_SKIP() << "strace not found: install " << STRACE_PACKAGE;
+  // Only the calls counted stop the traced process.
+  const std::vector<std::string> strace = {STRACE_PATH, "-f", "--seccomp-bpf"};
+  std::vector<std::string> probe = strace;
+  probe.insert(probe.end(), {"-o", "/dev/null", "true"});
+  if (subprocess::run(probe).status != 0)
+    GTEST_SKIP() << "strace cannot trace here (ptrace or seccomp refused)";
+  constexpr int kLevels = 3000;
+  temp_tree::Tree tree;
+  const std::string top = tree.root() + "/chain";
+  struct Removed {
+    std::string top;
+    ~Removed() { remove_chain(top); }
+  } removed{top};
+  check(mkdir(top.c_str(), 0755) == 0, "mkdir");
+  int at = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  check(at >= 0, "open");
+  const Texts texts(5);
+  tool_runs::OskletOutputs outputs;
+  std::string expected;
+  std::vector<std::string> after_the_chain;
+  std::string shown = top;
+  for (int level = 0; level < kLevels; ++level) {
+    // Faults at the top and at the bottom only: the names grow long.
+    const bool faulty = level < 2 || level >= kLevels - 2;
+    const std::string& a = faulty ? texts.faulty[level % 24] : texts.clean[1];
+    const std::string& z = faulty ? texts.faulty[(level + 7) % 24]
+                                  : texts.clean[2];
+    put_file(at, "a.e", a);
+    put_file(at, "z.e", z);
+    expected += outputs.of(a, shown + "/a.e");
+    after_the_chain.push_back(outputs.of(z, shown + "/z.e"));
+    if (level + 1 < kLevels) {
+      check(mkdirat(at, "d", 0755) == 0, "mkdirat");
+      const int next = openat(at, "d", O_RDONLY | O_DIRECTORY);
+      check(next >= 0, "openat");
+      close(at);
+      at = next;
+      shown += "/d";
+    }
+  }
+  close(at);
+  for (auto z = after_the_chain.rbegin(); z != after_the_chain.rend(); ++z)
+    expected += *z;
+
+  const std::string counts = tree.root() + "/counts";
+  for (const char* jobs : {"1", "4", "16"}) {
+    std::vector<std::string> traced = strace;
+    // LeakSanitizer, where the build has it, cannot work under a tracer.
+    traced.insert(traced.end(),
+                  {"-c", "-e", "trace=openat", "-o", counts, "/bin/sh", "-c",
+                   "ulimit -n 64 && "
+                   "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                   "exec \"$0\" \"$@\"",
+                   OSKLET_FILES_PATH, "-j", jobs, top});
+    const Result r = subprocess::run(traced);
+    EXPECT_TRUE(r.out == expected)
+        << "-j " << jobs << ": " << first_difference(r.out, expected);
+    EXPECT_EQ(r.err, "") << "-j " << jobs;
+    EXPECT_EQ(r.status, 1);
+    // The summary's line: % time, seconds, usecs/call, calls, errors,
+    // syscall.
+    long opens = -1;
+    std::istringstream summary(subprocess::read_file(counts));
+    for (std::string line; std::getline(summary, line);) {
+      std::istringstream fields(line);
+      std::vector<std::string> words;
+      for (std::string word; fields >> word;)
+        words.push_back(word);
+      if (words.size() >= 5 && words.back() == "openat")
+        opens = std::stol(words[3]);
+    }
+    // A listing and two files a level, and a climb back up to it.
+    EXPECT_GE(opens, 3 * kLevels) << "-j " << jobs;
+    EXPECT_LT(opens, 5 * kLevels) << "-j " << jobs;
+  }
+}
+
+// 3,000 files in 60 folders and 15 below them, walked by 40, 48 and 200
+// workers at a limit of 64 descriptors: the walk keeps to what is left of
+// it, so that no file fails with "Too many open files". Most of the files
+// are a few kilobytes of clean text, read while many others are open.
+TEST(OskletFilesShapes, ALowLimitOfDescriptorsCostsSpeedNeverAFile) {
+  temp_tree::Tree tree;
+  const Texts texts(9);
+  std::string long_clean;
+  for (int i = 0; i < 400; ++i)
+    long_clean += texts.clean[2];
+  std::map<std::string, std::string> text_of;
+  for (int folder = 0; folder < 60; ++folder) {
+    std::string name = std::to_string(folder);
+    name.insert(0, 1, 'f');
+    tree.folder(name);
+    if (folder % 4 == 0)
+      tree.folder(name + "/sub");
+    for (int file = 0; file < (folder % 4 == 0 ? 60 : 45); ++file) {
+      std::string path = name;
+      path += file >= 45 ? "/sub/c" : "/c";
+      path += std::to_string(file);
+      path += ".e";
+      const std::string& text =
+          file % 4 == 0 ? texts.faulty[(folder + file) % 24] : long_clean;
+      tree.file(path, text);
+      text_of[tree.at(path)] = text;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> files;
+  walk_order::files_of(tree.root(), tree.root(), files);
+  ASSERT_EQ(files.size(), 2925u);
+  tool_runs::OskletOutputs outputs;
+  std::string expected;
+  for (const auto& [path, shown] : files)
+    expected += outputs.of(text_of.at(path), shown);
+  for (const char* jobs : {"40", "48", "200"}) {
+    const Result r = subprocess::run(
+        {"/bin/sh", "-c", "ulimit -n 64 && exec \"$0\" \"$@\"",
+         OSKLET_FILES_PATH, "-j", jobs, tree.root()});
+    EXPECT_TRUE(r.out == expected)
+        << "-j " << jobs << ": " << first_difference(r.out, expected);
+    EXPECT_TRUE(r.err.empty())
+        << "-j " << jobs << ": " << r.err.substr(0, 300);
     EXPECT_EQ(r.status, 1);
   }
 }

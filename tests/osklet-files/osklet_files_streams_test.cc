@@ -273,6 +273,7 @@ TEST(OskletFilesStreams, OutputToTheNullDeviceLeavesInBlocks) {
 // resident set, seen when the three are written, on a terminal, and the
 // run waits at a FIFO.
 TEST(OskletFilesStreams, ManyJobsForFewFilesStartFewThreads) {
+  TERMINAL_OR_SKIP();
   Tree tree;
   for (const char* name : {"a.e", "b.e", "c.e"})
     tree.file(name, kFaulty);

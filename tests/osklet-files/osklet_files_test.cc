@@ -434,7 +434,10 @@ TEST(OskletFiles, TellsAFolderThatCannotBeRead) {
   chmod(tree.at("d/locked").c_str(), 0755);
   if (r.status == 2 && r.err.find("Permission denied") != std::string::npos &&
       r.err.find("locked") == std::string::npos)
-    GTEST_SKIP() << "nobody cannot reach the test folder: " << r.err;
+    GTEST_SKIP() << "nobody, as whom root runs this test, cannot reach "
+                    "the test folder: the build tree must be readable by "
+                    "nobody (clone outside a 0700 home folder): "
+                 << r.err;
   EXPECT_EQ(r.out, faults_of(tree.at("d/a.e")) + faults_of(tree.at("d/m.e")));
   EXPECT_EQ(r.err, "osklet-files: " + tree.at("d/locked") +
                        ": Permission denied\n");

@@ -1,6 +1,7 @@
 // osklet-lsp end to end: a scripted client drives the real server over
 // pipes and compares what it publishes with an independent byte walk.
 
+#include <limits.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,6 +25,11 @@ namespace {
 using lsp_client::Client;
 using lsp_client::json;
 using lsp_reference::Units;
+
+struct Position {
+  std::uint64_t line = 0;
+  std::uint64_t character = 0;
+};
 
 subprocess::Options server() { return {{OSKLET_LSP_PATH, "--stdio"}}; }
 
@@ -171,7 +177,10 @@ TEST(OskletLsp, RandomTextsGiveTheByteWalksDiagnostics) {
     Client client(server());
     client.initialize(offering(units));
     for (int round = 0; round < 150; ++round) {
-      const std::string text = random_text(random, 1 + random() % 120);
+      std::string text = random_text(random, 1 + random() % 120);
+      // Every third text has no LF: its CRs end its lines.
+      if (round % 3 == 0)
+        std::erase(text, '\n');
       const std::string uri = "file:///r/" + std::to_string(round) + ".e";
       open(client, uri, text);
       EXPECT_EQ(published(client.publication(uri)),
@@ -265,6 +274,63 @@ TEST(OskletLsp, RandomEditsGiveTheEditedTextsDiagnostics) {
   }
 }
 
+// A CR is a character of its line, as Neovim and Emacs count it, unless
+// the text has no LF at all (a Mac text): on the way in, a change after a
+// CR lands after it; on the way out, a fault after one stays on its line.
+TEST(OskletLsp, CountsACrAsACharacterUnlessTheTextHasNoLf) {
+  struct Case {
+    const char* why;
+    std::string text;
+    Position at;          // where `typed` goes in, when it is not empty
+    std::string typed;
+    std::string edited;   // the text the editor then has
+    std::uint64_t line, character;  // of the one fault
+    const char* code;
+  };
+  using P = Position;
+  const Case cases[] = {
+      {"a CR inside a line", "a\rb\tc\n", {}, "", "a\rb\tc\n", 0, 3,
+       "misplaced-tab"},
+      {"CR LF, then a CR in a line", "a\r\nx\ry\tz\n", {}, "",
+       "a\r\nx\ry\tz\n", 1, 3, "misplaced-tab"},
+      {"no LF: each CR ends a line", "a\rb\tc\r", {}, "", "a\rb\tc\r", 1, 1,
+       "misplaced-tab"},
+      {"typed after a CR inside a line", "a\rb\n", P{0, 3}, "\tx",
+       "a\rb\tx\n", 0, 3, "misplaced-tab"},
+      {"typed after the CR at a line's end", "ab\r\ncd\n", P{0, 3},
+       "  -- c", "ab\r  -- c\ncd\n", 0, 4, "double-space"},
+      {"typed on the second line of a Mac text", "a\rb\r", P{1, 1}, "\tx",
+       "a\rb\tx\r", 1, 1, "misplaced-tab"},
+  };
+  for (Units units : {Units::utf8, Units::utf16}) {
+    Client client(server());
+    client.initialize(offering(units));
+    int n = 0;
+    for (const Case& c : cases) {
+      const std::string uri = "file:///cr/" + std::to_string(n++) + ".e";
+      open(client, uri, c.text);
+      json params = client.publication(uri);
+      if (!c.typed.empty()) {
+        client.notify(
+            "textDocument/didChange",
+            {{"textDocument", {{"uri", uri}, {"version", 2}}},
+             {"contentChanges",
+              {{{"range",
+                 {{"start", {{"line", c.at.line}, {"character", c.at.character}}},
+                  {"end", {{"line", c.at.line}, {"character", c.at.character}}}}},
+                {"text", c.typed}}}}});
+        params = client.publication(uri);
+      }
+      const auto got = published(params);
+      ASSERT_EQ(got.size(), 1u) << c.why;
+      EXPECT_EQ(got[0].line, c.line) << c.why;
+      EXPECT_EQ(got[0].character, c.character) << c.why;
+      EXPECT_EQ(got[0].code, c.code) << c.why;
+      EXPECT_EQ(got, lsp_reference::expected(c.edited, units)) << c.why;
+    }
+  }
+}
+
 // ---- bursts ------------------------------------------------------------
 
 TEST(OskletLsp, ChecksABurstOfChangesAFewTimes) {
@@ -274,31 +340,47 @@ TEST(OskletLsp, ChecksABurstOfChangesAFewTimes) {
   std::string text = "x\n";
   open(client, uri, text);
   client.publication(uri);
-  std::string burst;
-  for (int version = 2; version <= 101; ++version) {
-    const std::string with = version % 2 ? "a\t" : "  b\n";
-    text += with;
-    const json change = {
-        {"jsonrpc", "2.0"},
-        {"method", "textDocument/didChange"},
-        {"params",
-         {{"textDocument", {{"uri", uri}, {"version", version}}},
-          {"contentChanges",
-           {{{"range",
-              {{"start", {{"line", 1000000}, {"character", 0}}},
-               {"end", {{"line", 1000000}, {"character", 0}}}}},
-             {"text", with}}}}}}};
-    burst += lsp_client::framed(change.dump());
-  }
-  client.send_raw(burst);
-  int publishes = 0;
+  client.send_raw(lsp_client::burst_of_changes(
+      uri, 2, 100, text, [](int version) -> std::string {
+        return version % 2 ? "a\t" : "  b\n";
+      }));
   json last;
-  do {
-    last = client.publication(uri);
-    ++publishes;
-  } while (last["version"] != 101);
-  EXPECT_LE(publishes, 10);
+  EXPECT_LE(client.publications_until(uri, 101, last), 10);
   EXPECT_EQ(published(last), lsp_reference::expected(text, Units::utf16));
+}
+
+// Two changes in one write are read at once: the second, which ends
+// exactly where the read does, is a message waiting, so they are checked
+// once.
+TEST(OskletLsp, ChecksTwoChangesWrittenAtOnceOnce) {
+  Client client(server());
+  client.initialize(json::object());
+  const std::string uri = "file:///two.e";
+  std::string text = "x\n";
+  open(client, uri, text);
+  client.publication(uri);
+  const std::string both = lsp_client::burst_of_changes(uri, 2, 2, text);
+  ASSERT_LE(both.size(), static_cast<std::size_t>(PIPE_BUF));  // one write
+  client.send_raw(both);
+  const json params = client.publication(uri);
+  EXPECT_EQ(params["version"], 3);
+  EXPECT_EQ(published(params), lsp_reference::expected(text, Units::utf16));
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+}
+
+// A burst already in the pipe when the server starts, far more than one
+// read takes: every message that waits is read before checking.
+TEST(OskletLsp, ChecksABurstInThePipeBeforeItStartsOnce) {
+  std::string text = "x\n";
+  json last;
+  const int publishes = lsp_client::publishes_of_a_burst_in_the_pipe(
+      server(), "file:///filled.e", 600, text, last);
+  if (publishes == 0)
+    GTEST_SKIP() << "no pipe can hold the burst here";
+  EXPECT_LE(publishes, 2);
+  EXPECT_EQ(lsp_reference::from_json(last["diagnostics"]),
+            lsp_reference::expected(text, Units::utf16));
 }
 
 // ---- life cycle --------------------------------------------------------
@@ -362,6 +444,88 @@ TEST(OskletLsp, AnswersEachRequestByThePhaseItComesIn) {
   EXPECT_EQ(r.status, 0);
 }
 
+// JSON-RPC allows a null id: such a request is answered, with a null id.
+TEST(OskletLsp, AnswersARequestWhoseIdIsNull) {
+  Client client(server());
+  auto ask_null = [&](const char* method) {
+    client.send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"method", method},
+                 {"params", {{"capabilities", json::object()}}}});
+    // A request after it: its answer must come second.
+    const int after = client.ask("osklet/none", nullptr);
+    const json first = client.receive();
+    if (first.value("id", json()) == after) {
+      ADD_FAILURE() << method << " with a null id is not answered";
+      return first;
+    }
+    EXPECT_TRUE(first.contains("id") && first["id"].is_null()) << first.dump();
+    EXPECT_EQ(client.receive()["id"], after);
+    return first;
+  };
+  EXPECT_EQ(error_of(ask_null("shutdown")), -32002);
+  EXPECT_TRUE(ask_null("initialize").contains("result"));
+  EXPECT_EQ(error_of(ask_null("osklet/none")), -32601);
+  const json down = ask_null("shutdown");
+  EXPECT_TRUE(down.contains("result") && down["result"].is_null())
+      << down.dump();
+  EXPECT_EQ(client.finish().status, 0);
+}
+
+// The whole body must be JSON: what comes after a NUL byte too, which the
+// parser would take for the end of its input.
+TEST(OskletLsp, RefusesABodyWithANulByte) {
+  using namespace std::string_literals;
+  const std::string bodies[] = {
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/none"})"s + '\0',
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/none"})"s + '\0' + "garbage",
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/none"})"s + '\0' +
+          R"({"jsonrpc":"2.0","id":2,"method":"osklet/none"})",
+      R"({"jsonrpc":"2.0","id":1,"method":"osklet/)"s + '\0' + R"(none"})",
+  };
+  Client client(server());
+  client.initialize(json::object());
+  for (const std::string& body : bodies) {
+    client.send_raw(lsp_client::framed(body));
+    const json answer = client.receive();
+    EXPECT_EQ(error_of(answer), -32700) << json(body).dump();
+    EXPECT_TRUE(answer["id"].is_null()) << answer.dump();
+  }
+  // An opening cut short by a NUL byte opens nothing.
+  client.send_raw(lsp_client::framed(
+      json({{"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params",
+             {{"textDocument",
+               {{"uri", "file:///nul.e"}, {"languageId", "eiffel"},
+                {"version", 1}, {"text", "a\tb\n"}}}}}})
+          .dump() +
+      '\0'));
+  EXPECT_EQ(error_of(client.receive()), -32700);
+  EXPECT_EQ(error_of(client.request("textDocument/diagnostic",
+                                    {{"textDocument", {{"uri", "file:///nul.e"}}}})),
+            -32802);
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+}
+
+// After shutdown only exit means anything: an opening or a change that
+// comes then is not checked.
+TEST(OskletLsp, SaysNothingMoreAfterTheShutdownAnswer) {
+  Client client(server());
+  client.initialize(json::object());
+  open(client, "file:///s.e", "a\tb\n");
+  client.publication("file:///s.e");
+  EXPECT_TRUE(client.request("shutdown", nullptr)["result"].is_null());
+  open(client, "file:///late.e", "c\td\n");
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", "file:///s.e"}, {"version", 2}}},
+                 {"contentChanges", {{{"text", "e  f\n"}}}}});
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+  const subprocess::Result r = client.finish();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(OskletLsp, EndsWithTheStatusItsLifeCycleGives) {
   struct Case {
     bool shutdown;
@@ -385,20 +549,31 @@ TEST(OskletLsp, EndsWithTheStatusItsLifeCycleGives) {
 }
 
 TEST(OskletLsp, EndsAtAHeaderItCannotUse) {
-  const std::string cases[] = {
-      "Content-Length: x\r\n\r\n{}",
-      "Content-Type: application/vscode-jsonrpc\r\n\r\n{}",
-      "Content-Length: 268435457\r\n\r\n{}",
-      "Content-Length: 99999999999999999999\r\n\r\n{}",
-      "no header at all\r\n\r\n",
+  std::string short_lines;
+  while (short_lines.size() <= 64 * 1024)
+    short_lines += "X-Line: y\r\n";
+  const struct {
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"Content-Length: x\r\n\r\n{}", "a Content-Length that is not a number"},
+      {"Content-Type: application/vscode-jsonrpc\r\n\r\n{}",
+       "a header without Content-Length"},
+      {"Content-Length: 268435457\r\n\r\n{}", "a Content-Length above 256 MiB"},
+      {"Content-Length: 99999999999999999999\r\n\r\n{}",
+       "a Content-Length that is not a number"},
+      {"no header at all\r\n\r\n", "a header line without a colon"},
+      {std::string(70000, 'x'), "a header longer than 64 KiB"},
+      // Each line short, the whole past the limit: the limit is the whole
+      // header's.
+      {short_lines + "Content-Length: 2\r\n\r\n{}", "a header longer than 64 KiB"},
   };
-  for (const std::string& bytes : cases) {
+  for (const auto& c : cases) {
     subprocess::Child child(server());
-    const subprocess::Result r = child.communicate(bytes);
-    EXPECT_EQ(r.status, 1) << bytes;
-    EXPECT_EQ(r.out, "") << bytes;
-    EXPECT_EQ(r.err.rfind("osklet-lsp: ", 0), 0u) << bytes << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const subprocess::Result r = child.communicate(c.bytes);
+    EXPECT_EQ(r.status, 1) << c.error;
+    EXPECT_EQ(r.out, "") << c.error;
+    EXPECT_EQ(r.err, std::string("osklet-lsp: ") + c.error + "\n");
   }
 }
 
@@ -416,6 +591,59 @@ TEST(OskletLsp, AllocatesForABodyAsItComes) {
       child.communicate("Content-Length: 268435456\r\n\r\n{\"jsonrpc\"");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.signal, 0);
+#endif
+}
+
+// A large publish is written as it is made, with no copy: under a limit on
+// its memory that leaves room for the publish once but not twice, it goes
+// out whole. Under a lower one it cannot be made: that is told, and the
+// server goes on.
+TEST(OskletLsp, PublishesALargeListWithinTheMemoryItTakes) {
+#ifdef TOOLS_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space";
+#else
+  // Eight faults a line: 131,072 in all, some 23 MiB of diagnostics.
+  std::string text;
+  for (int i = 0; i < 16384; ++i)
+    text += "x\tx\tx\tx\tx\tx\tx\tx\t\n";
+  struct Case {
+    int kib;  // of address space
+    bool published;
+  };
+  // The server's address space peaks near 35 MB with this publish, and
+  // near 53 MB where it is copied to be written.
+  for (const Case c : {Case{44000, true}, Case{22000, false}}) {
+    Client client({{"/bin/sh", "-c",
+                    "ulimit -v " + std::to_string(c.kib) +
+                        " && exec \"$0\" --stdio",
+                    OSKLET_LSP_PATH}});
+    client.initialize(json::object());
+    open(client, "file:///dense.e", text);
+    client.wait_until_idle();
+    const int id = client.ask("osklet/none", nullptr);
+    std::string body = client.receive_body();
+    if (c.published) {
+      ASSERT_NE(body.find("textDocument/publishDiagnostics"), std::string::npos)
+          << c.kib << " KiB: " << body.substr(0, 200);
+      EXPECT_TRUE(json::accept(body));
+      std::size_t faults = 0;
+      for (std::size_t at = 0;
+           (at = body.find("\"misplaced-tab\"", at)) != std::string::npos;
+           ++at)
+        ++faults;
+      EXPECT_EQ(faults, 8u * 16384);
+      body = client.receive_body();
+    }
+    EXPECT_EQ(json::parse(body)["id"], id) << c.kib << " KiB";
+    EXPECT_TRUE(client.request("shutdown", nullptr).contains("result"));
+    const subprocess::Result r = client.finish();
+    EXPECT_EQ(r.status, 0) << c.kib << " KiB";
+    EXPECT_EQ(r.signal, 0) << c.kib << " KiB";
+    EXPECT_EQ(r.err, c.published ? ""
+                                 : "osklet-lsp: out of memory while checking "
+                                   "file:///dense.e\n")
+        << c.kib << " KiB";
+  }
 #endif
 }
 
@@ -487,6 +715,72 @@ TEST(OskletLsp, DropsADocumentWhoseChangeCannotBeRead) {
   EXPECT_EQ(published(reopened).size(), 1u);
   const subprocess::Result r = client.finish();
   EXPECT_NE(r.err.find("osklet-lsp: "), std::string::npos);
+}
+
+// A change without a version, or whose changes are no list, cannot be
+// applied: its document is dropped as for an unreadable one, so that a
+// later change does not go to an old text.
+TEST(OskletLsp, DropsADocumentWhoseChangeCannotBeApplied) {
+  const json bad[] = {
+      {{"textDocument", {{"uri", "file:///v.e"}}},
+       {"contentChanges", {{{"text", "x  y\n"}}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", nullptr}}},
+       {"contentChanges", {{{"text", "x  y\n"}}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", "2"}}},
+       {"contentChanges", {{{"text", "x  y\n"}}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", 2}}}},
+      {{"textDocument", {{"uri", "file:///v.e"}, {"version", 2}}},
+       {"contentChanges", {{"text", "x  y\n"}}}},
+  };
+  for (const json& params : bad) {
+    Client client(server());
+    client.initialize(json::object());
+    open(client, "file:///v.e", "a\tb\n");
+    client.publication("file:///v.e");
+    client.notify("textDocument/didChange", params);
+    client.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", "file:///v.e"}, {"version", 3}}},
+         {"contentChanges",
+          {{{"range",
+             {{"start", {{"line", 0}, {"character", 0}}},
+              {"end", {{"line", 0}, {"character", 0}}}}},
+            {"text", "c\t"}}}}});
+    client.wait_until_idle();
+    EXPECT_FALSE(client.said_more()) << params.dump();
+    open(client, "file:///v.e", "d  e\n", 4);
+    const json reopened = client.publication("file:///v.e");
+    EXPECT_EQ(reopened["version"], 4);
+    EXPECT_EQ(published(reopened),
+              lsp_reference::expected("d  e\n", Units::utf16));
+    const subprocess::Result r = client.finish();
+    EXPECT_NE(r.err.find("dropped file:///v.e"), std::string::npos) << r.err;
+  }
+}
+
+// A good change and an unreadable one to the same document in one write:
+// the document is dropped before anything is published, so nothing is.
+TEST(OskletLsp, PublishesNothingForADocumentDroppedInTheSameBurst) {
+  Client client(server());
+  client.initialize(json::object());
+  open(client, "file:///d.e", "a\tb\n");
+  client.publication("file:///d.e");
+  client.send_raw(
+      lsp_client::framed(
+          json({{"jsonrpc", "2.0"},
+                {"method", "textDocument/didChange"},
+                {"params",
+                 {{"textDocument", {{"uri", "file:///d.e"}, {"version", 2}}},
+                  {"contentChanges", {{{"text", "c  d\n"}}}}}}})
+              .dump()) +
+      lsp_client::framed(
+          R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)"
+          R"({"textDocument":{"uri":"file:///d.e","version":3},)"
+          R"("contentChanges":[{"text":")" "\xff" R"("}]}})"));
+  EXPECT_EQ(error_of(client.receive()), -32700);
+  client.wait_until_idle();
+  // The next message is the answer to this.
+  EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32601);
 }
 
 TEST(OskletLsp, IgnoresARangeOfTheWrongShapeOrBackwards) {
@@ -582,6 +876,13 @@ TEST(OskletLsp, AnswersPullsWhenTheClientPulls) {
       "textDocument/diagnostic",
       {{"textDocument", {{"uri", "file:///never-opened.e"}}}});
   EXPECT_EQ(error_of(closed), -32802);
+  // A client that pulls gets nothing pushed, also when it closes one.
+  client.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+  EXPECT_EQ(error_of(client.request("textDocument/diagnostic",
+                                    {{"textDocument", {{"uri", uri}}}})),
+            -32802);
 }
 
 // ---- the client's end --------------------------------------------------

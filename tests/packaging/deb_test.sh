@@ -2,11 +2,13 @@
 # `cpack -G DEB` makes one .deb whose control fields are filled in, which
 # holds exactly the listed files under /usr, whose changelog is of its
 # version, whose copyright file is machine-readable, whose description
-# names each of its programs, and whose tools run.
-# usage: deb_test.sh CPACK CPACK_CONFIG NAME VERSION FILE...
+# names each of its programs, and whose tools run. The listing that
+# INSTALL_MD shows, under its `dpkg-deb -c` line, is the package's own
+# where the package has osklet-lsp, as the build of that listing has.
+# usage: deb_test.sh CPACK CPACK_CONFIG NAME VERSION INSTALL_MD FILE...
 set -u
-cpack=$1 config=$2 name=$3 version=$4
-shift 4
+cpack=$1 config=$2 name=$3 version=$4 install_md=$5
+shift 5
 work=$(mktemp -d "$PWD/deb.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 "$cpack" -G DEB --config "$config" -B "$work" > "$work/cpack.log" 2>&1 ||
@@ -36,6 +38,22 @@ if ! diff <(printf './usr/%s\n' "$@" | sort) \
           <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort); then
   echo "packaged files differ from the list above (< expected, > found)"
   status=1
+fi
+
+dpkg-deb -c "$deb" | awk '{print $6}' > "$work/listing" || exit 1
+if grep -qx '\./usr/bin/osklet-lsp' "$work/listing"; then
+  # The lines of the console block after the `$ dpkg-deb -c` command.
+  shown=$(awk '/^\$ dpkg-deb -c / { on = 1; next }
+               on && /^(\$ |```)/ { exit }
+               on { print }' "$install_md")
+  if [ -z "$shown" ]; then
+    echo "$install_md shows no listing after a \$ dpkg-deb -c line"
+    status=1
+  elif ! diff <(echo "$shown" | LC_ALL=C sort) <(LC_ALL=C sort "$work/listing"); then
+    echo "$install_md's listing differs from the package's (< shown, > dpkg-deb -c):" \
+         "put the package's in its place"
+    status=1
+  fi
 fi
 
 dpkg-deb -x "$deb" "$work/root" || exit 1

@@ -52,13 +52,11 @@ std::uint64_t units_of(std::size_t bytes, Units units) {
   return 1;
 }
 
-// The size of the line break at `i`, or 0 when none begins there.
-std::size_t break_at(std::string_view text, std::size_t i) {
-  if (text[i] == '\n')
-    return 1;
-  if (text[i] == '\r')
-    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-  return 0;
+// Whether the byte at `i` ends a line: an LF, or a CR in a text that has
+// no LF at all.
+bool break_at(std::string_view text, std::size_t i) {
+  const char ends = text.find('\n') == std::string_view::npos ? '\r' : '\n';
+  return text[i] == ends;
 }
 
 }  // namespace
@@ -68,10 +66,10 @@ std::pair<std::uint64_t, std::uint64_t> position(std::string_view text,
   std::uint64_t line = 0, character = 0;
   std::size_t i = 0;
   while (i < at) {
-    if (const std::size_t b = break_at(text, i)) {
+    if (break_at(text, i)) {
       ++line;
       character = 0;
-      i += b;
+      ++i;
       continue;
     }
     const std::size_t n = character_bytes(text, i);
@@ -87,14 +85,14 @@ std::size_t offset(std::string_view text, std::uint64_t line,
                    std::uint64_t character, Units units) {
   std::size_t i = 0;
   for (std::uint64_t l = 0; l < line; ++l) {
-    while (i < text.size() && break_at(text, i) == 0)
+    while (i < text.size() && !break_at(text, i))
       ++i;
     if (i == text.size())
       return i;
-    i += break_at(text, i);
+    ++i;
   }
   std::uint64_t counted = 0;
-  while (counted < character && i < text.size() && break_at(text, i) == 0) {
+  while (counted < character && i < text.size() && !break_at(text, i)) {
     const std::size_t n = character_bytes(text, i);
     counted += units_of(n, units);
     i += n;

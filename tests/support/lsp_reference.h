@@ -1,7 +1,8 @@
 // The language server's diagnostics worked out the slow, obvious way, for
 // comparing the server with: the checker's lines from reference_check, then
-// a walk over every byte to the protocol's line (LF, CR LF and a lone CR
-// each end one) and character in the units of an encoding.
+// a walk over every byte to the line (each LF ends one, and each CR only
+// in a text without LF; else a CR is a character of its line, as editors
+// count it) and character in the units of an encoding.
 #pragma once
 
 #include <cstdint>

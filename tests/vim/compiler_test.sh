@@ -17,9 +17,12 @@ if [ ! -x "$vim" ]; then
   exit 77
 fi
 tool_path=$(IFS=:; echo "$*")
-script=$(cd "$(dirname "$0")" && pwd)/read_quickfix.vim
+here=$(cd "$(dirname "$0")" && pwd)
+script=$here/read_quickfix.vim
+source "$here/../support/own_home.sh"
 work=$(mktemp -d "$PWD/vim.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+own_home "$work/home"
 tab='tab(s) not at the beginning of line'
 # Byte columns counted by hand; ^I is the tab under the cursor.
 expected="entry file 4 32 1 $tab

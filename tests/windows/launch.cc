@@ -31,13 +31,14 @@ void join(char** argv, int first, int argc, char* line, std::size_t size,
   line[n] = '\0';
 }
 
-PROCESS_INFORMATION start(const char* program, char* line,
-                          const char* name) {
+PROCESS_INFORMATION start(const char* program, char* line, const char* name,
+                          HANDLE input) {
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput =
+      input != nullptr ? input : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process;

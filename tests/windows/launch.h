@@ -21,9 +21,10 @@ void join(char** argv, int first, int argc, char* line, std::size_t size,
           const char* name);
 
 // Starts `program` with the command line `line` on this process's standard
-// handles, or fails naming `name`.
-PROCESS_INFORMATION start(const char* program, char* line,
-                          const char* name);
+// handles, or on `input` in place of its standard input where one is
+// given, or fails naming `name`.
+PROCESS_INFORMATION start(const char* program, char* line, const char* name,
+                          HANDLE input = nullptr);
 
 // Waits for `process` to end and ends this one with its status.
 [[noreturn]] void end_as(HANDLE process);

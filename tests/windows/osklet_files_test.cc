@@ -70,10 +70,9 @@ TEST(WindowsOskletFiles, WalksATreeWithBackslashesAndCrLf) {
 // The same files and rules as on POSIX, matched without regard to ASCII
 // case as git's default on Windows has it, with CR LF ignore files.
 TEST(WindowsOskletFiles, SkipsWhatTheIgnoreFilesNameWhateverTheCase) {
+  // The user's git config and global excludes file would be in the home
+  // of the tests' own Wine session, which holds none.
   temp_tree::Tree tree;
-  // No global excludes file of the user's: an empty config folder.
-  tree.folder("config");
-  ASSERT_EQ(setenv("XDG_CONFIG_HOME", tree.at("config").c_str(), 1), 0);
   tree.folder(".git");
   tree.folder(".git/info");
   tree.file(".git/info/exclude", "*.TMP.e\r\n");
@@ -105,7 +104,23 @@ TEST(WindowsOskletFiles, SkipsWhatTheIgnoreFilesNameWhateverTheCase) {
   r = run_files({"--force-exclude", built, root + "/gen/x.e", root + "\\c.e"});
   EXPECT_EQ(r.out, crlf(named(root + "\\c.e", kFaulty)));
   EXPECT_EQ(r.status, 1);
-  unsetenv("XDG_CONFIG_HOME");
+}
+
+// A .git file names the repository's folder as git for Windows writes it,
+// with '/' between the names.
+TEST(WindowsOskletFiles, ReadsTheRepositoryThatADotGitFileNames) {
+  temp_tree::Tree tree;
+  tree.folder("store");
+  tree.folder("store/info");
+  tree.file("store/info/exclude", "A.E\r\n");
+  tree.folder("w");
+  tree.file("w/.git", "gitdir: ../store\r\n");
+  tree.file("w/a.e", kFaulty);
+  tree.file("w/b.e", kFaulty);
+  const std::string w = windows_path(tree.at("w"));
+  const Result r = run_files({"--list-files", w});
+  EXPECT_EQ(r.out, crlf(w + "\\b.e\n"));
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST(WindowsOskletFiles, ReadsStandardInputAndAListOfNames) {

@@ -1,14 +1,19 @@
 #!/bin/sh
 # One Wine session for a test run.
-#   wine_session.sh start PREFIX   makes the Wine prefix if it is not there
-#                                  yet, and starts a wine server for it that
-#                                  stays up between the tests
-#   wine_session.sh stop PREFIX    ends that server and all it runs
+#   wine_session.sh start PREFIX HOME   makes the Wine prefix if it is not
+#                                       there yet, and starts a wine server
+#                                       for it that stays up between the
+#                                       tests
+#   wine_session.sh stop PREFIX HOME    ends that server and all it runs
+# HOME is the home folder of Wine and all it starts (wine_support.cc):
+# Wine writes menus and file types there.
 set -eu
-if [ $# -ne 2 ]; then
-  echo "usage: wine_session.sh start|stop PREFIX" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: wine_session.sh start|stop PREFIX HOME" >&2
   exit 2
 fi
+. "$(dirname "$0")/../support/own_home.sh"
+own_home "$3"
 # What stays running (the server, Wine's own services) must not hold on to
 # the test runner's output, or the runner waits for it.
 log="$2.log"

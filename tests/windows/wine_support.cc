@@ -20,9 +20,17 @@ using subprocess::Result;
 
 namespace {
 
-// Every test process talks to the run's one Wine server and prefix.
+// Every test process talks to the run's one Wine server and prefix. Wine
+// writes menus and file types into the home folder: it has its own, as
+// in wine_session.sh.
 [[maybe_unused]] const bool wine_environment = [] {
   setenv("WINEPREFIX", WINE_PREFIX, 1);
+  const std::string home = WINE_HOME;
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
   setenv("WINEARCH", "win32", 1);
   setenv("WINEDEBUG", "-all", 1);
   setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
