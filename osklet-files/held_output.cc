@@ -61,9 +61,9 @@ void failure_message(const Failure& f, std::string_view name,
       m.reason = f.text;
       break;
     case Failure::Kind::not_written:
-      m.reason = "not fixed: " + std::string(f.error != 0
-                                                 ? frame::error_text(f.error)
-                                                 : f.text);
+      m.reason = joined("not fixed: ",
+                        f.error != 0 ? frame::error_text(f.error) : f.text, {},
+                        m.reason_room);
       break;
     case Failure::Kind::line_too_long:
       m.reason = joined("line ", number, " is longer than 2147483647 bytes",
