@@ -547,10 +547,10 @@ whole buffer, each give the fix of the file's bytes."
                                   "source.fixAll.osklet")
         (should (equal (osklet-test--saved-bytes) fix))))))
 
-(ert-deftest osklet-eglot-fixes-on-save-at-its-tab-width ()
+(defun osklet-test--fixes-on-save (eglot)
   "The set-up of doc/editors.md, `osklet-format-on-save-mode' from the
-mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
-  (require 'eglot)
+mode's hook, fixes a file as it is saved, at `osklet-tab-width': under
+eglot when EGLOT, else through osklet-files --fix -."
   (osklet-test--in-scratch
     (let ((file (expand-file-name "width.e" osklet-test--folder))
           (osklet-tab-width 8)
@@ -561,8 +561,9 @@ mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
         (should-not (equal fix (osklet-test--fix file 4)))
         (with-current-buffer (find-file-noselect file)
           (should osklet-format-on-save-mode)
-          (apply #'eglot (eglot--guess-contact))
-          (osklet-test--eglot-wait 10)
+          (when eglot
+            (apply #'eglot (eglot--guess-contact))
+            (osklet-test--eglot-wait 10))
           (unwind-protect
               (progn
                 (goto-char (point-max))
@@ -570,7 +571,13 @@ mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
                 (save-buffer)
                 (should (equal (osklet-test--bytes file)
                                (concat fix "-- the end\n"))))
-            (eglot-shutdown (eglot-current-server))))))))
+            (when eglot
+              (eglot-shutdown (eglot-current-server)))))))))
+
+(ert-deftest osklet-eglot-fixes-on-save-at-its-tab-width ()
+  "Under eglot, `osklet-format-on-save-mode' fixes the file as saved."
+  (require 'eglot)
+  (osklet-test--fixes-on-save t))
 
 ;;;; Fixing without eglot: osklet-files --fix -
 
@@ -596,23 +603,8 @@ stays on its text.  A filter that fails leaves the buffer as it was."
           (should (equal (osklet-test--saved-bytes) fix)))))))
 
 (ert-deftest osklet-files-fixes-on-save-at-its-tab-width ()
-  "The set-up of doc/editors.md, `osklet-format-on-save-mode' from the
-mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
-  (osklet-test--in-scratch
-    (let ((file (expand-file-name "width.e" osklet-test--folder))
-          (osklet-tab-width 8)
-          (osklet-eiffel-mode-hook (cons #'osklet-format-on-save-mode
-                                         osklet-eiffel-mode-hook)))
-      (with-temp-file file (insert "x\t--\ty\n        z\n\tw  v\n"))
-      (let ((fix (osklet-test--fix file 8)))
-        (should-not (equal fix (osklet-test--fix file 4)))
-        (with-current-buffer (find-file-noselect file)
-          (should osklet-format-on-save-mode)
-          (goto-char (point-max))
-          (insert "-- the end\n")
-          (save-buffer)
-          (should (equal (osklet-test--bytes file)
-                         (concat fix "-- the end\n"))))))))
+  "Without eglot, `osklet-format-on-save-mode' fixes the file as saved."
+  (osklet-test--fixes-on-save nil))
 
 ;;;; Compilation mode: osklet-files on the files
 
