@@ -2,7 +2,7 @@
  * or a tree of class files for osklet-files.
  *
  *   corpus KIND SEED BYTES
- *   corpus tree|clean-tree|deep-tree SEED FILES DIR
+ *   corpus SHAPE SEED FILES DIR
  *
  * KIND is one of
  *   real   Eiffel-like classes, tab-indented, with the faults people make:
@@ -10,14 +10,23 @@
  *          comment, lines indented with spaces;
  *   clean  the same kind of text without a single fault;
  *   dense  lines of spaces only: a fault at every column but the first;
- *   line   one line of BYTES bytes (words and single spaces), no LF;
- *   tree   FILES class files of "real" text, 0.8 to 30 KB each (about 13 KB
- *          on average), in nested folders under DIR, which it makes;
- *   clean-tree  the same of "clean" text;
- *   deep-tree   a chain of FILES folders, each inside the one before, under
- *          DIR, each folder with two class files, one before the next
- *          folder's name and one after it: of "clean" text, but for the
- *          deepest folder's, of "real" text.
+ *   line   one line of BYTES bytes (words and single spaces), no LF.
+ * SHAPE is a tree of FILES class files under DIR, which it makes, each of
+ * "real" text, 0.8 to 30 KB (about 13 KB on average):
+ *   tree      in folders nested up to four deep, a new one now and then
+ *             beside or below one already made (about 26 files a folder);
+ *   folders   one class a folder, in folders nested up to eight deep, and
+ *             a folder without a class for every 200 with one;
+ *   flat      all in DIR itself;
+ *   clusters  in clusters of 5 to 40 classes, each three to five folders
+ *             below DIR, sharing the folders above them as the clusters of
+ *             real libraries do;
+ *   deep-tree a chain of FILES folders, each inside the one before, each
+ *             folder with two class files, one before the next folder's
+ *             name and one after it: of "clean" text, but for the deepest
+ *             folder's.
+ * "clean-" before tree, folders, flat or clusters gives the same shape of
+ * "clean" text.
  * The same SEED and BYTES (or FILES) give the same bytes on every platform.
  * The output stops at a line end at or after BYTES bytes (exactly BYTES for
  * "line"), a file of the tree at or after its size.
@@ -345,6 +354,136 @@ static int write_tree(unsigned long long files, const char *top, int faulty) {
   return 1;
 }
 
+/* Folders made one by one, each below one made before. */
+struct folders {
+  char **path;
+  unsigned *depth;
+  unsigned *children;     /* how many folders are below each, one level */
+  unsigned *first_child;  /* the first of them, and each one's next */
+  unsigned *next_sibling;
+  unsigned long long count, room;
+};
+
+static int add_folder(struct folders *f, unsigned long long parent,
+                      const char *top) {
+  if (f->count == f->room) {
+    f->room = f->room ? 2 * f->room : 1024;
+    f->path = realloc(f->path, f->room * sizeof *f->path);
+    f->depth = realloc(f->depth, f->room * sizeof *f->depth);
+    f->children = realloc(f->children, f->room * sizeof *f->children);
+    f->first_child = realloc(f->first_child, f->room * sizeof *f->first_child);
+    f->next_sibling =
+        realloc(f->next_sibling, f->room * sizeof *f->next_sibling);
+    if (!f->path || !f->depth || !f->children || !f->first_child ||
+        !f->next_sibling) {
+      fputs("corpus: out of memory\n", stderr);
+      return 0;
+    }
+  }
+  char path[1024];
+  const unsigned long long n = f->count;
+  if (n == 0) {
+    snprintf(path, sizeof path, "%s", top);
+    f->depth[n] = 0;
+  } else {
+    snprintf(path, sizeof path, "%s/", f->path[parent]);
+    append_class_name(path);
+    snprintf(path + strlen(path), 32, "_%llu", n);
+    f->depth[n] = f->depth[parent] + 1;
+    f->next_sibling[n] = f->first_child[parent];
+    f->first_child[parent] = (unsigned)n;
+    ++f->children[parent];
+  }
+  f->children[n] = 0;
+  f->path[n] = malloc(strlen(path) + 1);
+  if (f->path[n] == NULL || !make_folder(path))
+    return 0;
+  strcpy(f->path[n], path);
+  ++f->count;
+  return 1;
+}
+
+static void free_folders(struct folders *f) {
+  for (unsigned long long i = 0; i < f->count; ++i)
+    free(f->path[i]);
+  free(f->path);
+  free(f->depth);
+  free(f->children);
+  free(f->first_child);
+  free(f->next_sibling);
+}
+
+/* A class file with a fresh name in folder `at`. */
+static int write_class_in(const char *at, unsigned long long n, int faulty) {
+  char path[1024];
+  snprintf(path, sizeof path, "%s/", at);
+  append_class_name(path);
+  snprintf(path + strlen(path), 32, "_%llu.e", n);
+  return write_class_file(path, faulty);
+}
+
+/* One class a folder: each folder below one chosen among those made before,
+ * up to eight deep, and one in every 201 without a class. */
+static int write_folders(unsigned long long files, const char *top,
+                         int faulty) {
+  struct folders f = {0};
+  int ok = strlen(top) < 200;
+  for (unsigned long long n = 0, made = 0; ok && made < files; ++n) {
+    unsigned long long parent = 0;
+    for (int tries = 0; n > 0 && tries < 3; ++tries) {
+      parent = below((unsigned)n);
+      if (f.depth[parent] < 8)
+        break;
+      parent = 0;
+    }
+    ok = add_folder(&f, parent, top);
+    if (ok && n % 201 != 200) {
+      ok = write_class_in(f.path[n], made, faulty);
+      ++made;
+    }
+  }
+  free_folders(&f);
+  return ok;
+}
+
+static int write_flat(unsigned long long files, const char *top, int faulty) {
+  if (!make_folder(top))
+    return 0;
+  for (unsigned long long n = 0; n < files; ++n)
+    if (!write_class_in(top, n, faulty))
+      return 0;
+  return 1;
+}
+
+/* Clusters of 5 to 40 classes, each in a folder of its own three to five
+ * levels down; on the way there, mostly into a folder another cluster's
+ * way went through, more often the nearer the top. */
+static int write_clusters(unsigned long long files, const char *top,
+                          int faulty) {
+  static const unsigned reuse[] = {0, 900, 800, 600, 600, 600};
+  struct folders f = {0};
+  int ok = strlen(top) < 200 && add_folder(&f, 0, top);
+  for (unsigned long long made = 0; ok && made < files;) {
+    const unsigned depth = 3 + below(3);
+    unsigned long long at = 0;
+    for (unsigned level = 1; ok && level <= depth; ++level) {
+      if (level < depth && f.children[at] > 0 && chance(reuse[level])) {
+        unsigned long long child = f.first_child[at];
+        for (unsigned skip = below(f.children[at]); skip > 0; --skip)
+          child = f.next_sibling[child];
+        at = child;
+      } else {
+        ok = add_folder(&f, at, top);
+        at = f.count - 1;
+      }
+    }
+    for (unsigned n = 5 + below(36); ok && n > 0 && made < files; --n)
+      ok = write_class_in(f.path[at], made++, faulty);
+  }
+  free_folders(&f);
+  return ok;
+}
+
 /* LEVELS folders "d", each inside the one before, each with "a_N.e" before
  * the next "d" and "z_N.e" after it. Made from within each folder in turn,
  * so that no path is longer than a name: the deepest lie far beyond the
@@ -376,16 +515,25 @@ int main(int argc, char **argv) {
   if (argc == 5) {
     rng_state = strtoull(argv[2], NULL, 10);
     const unsigned long long files = strtoull(argv[3], NULL, 10);
-    if (strcmp(argv[1], "tree") == 0)
-      return write_tree(files, argv[4], 1) ? 0 : 1;
-    if (strcmp(argv[1], "clean-tree") == 0)
-      return write_tree(files, argv[4], 0) ? 0 : 1;
-    if (strcmp(argv[1], "deep-tree") == 0)
+    const char *shape = argv[1];
+    const int faulty = strncmp(shape, "clean-", 6) != 0;
+    if (!faulty)
+      shape += 6;
+    if (strcmp(shape, "tree") == 0)
+      return write_tree(files, argv[4], faulty) ? 0 : 1;
+    if (strcmp(shape, "folders") == 0)
+      return write_folders(files, argv[4], faulty) ? 0 : 1;
+    if (strcmp(shape, "flat") == 0)
+      return write_flat(files, argv[4], faulty) ? 0 : 1;
+    if (strcmp(shape, "clusters") == 0)
+      return write_clusters(files, argv[4], faulty) ? 0 : 1;
+    if (faulty && strcmp(shape, "deep-tree") == 0)
       return write_deep_tree(files, argv[4]) ? 0 : 1;
   }
   if (argc != 4) {
     fputs("usage: corpus real|clean|dense|line SEED BYTES\n"
-          "       corpus tree|clean-tree|deep-tree SEED FILES DIR\n",
+          "       corpus [clean-]tree|folders|flat|clusters SEED FILES DIR\n"
+          "       corpus deep-tree SEED FILES DIR\n",
           stderr);
     return 2;
   }
