@@ -57,6 +57,29 @@ constexpr std::string_view kNoMemoryForReport =
 // The check for a report: line by line, so that each line's faults come
 // with its text, for their columns and fingerprints. The same lines as
 // check_stream's, and the same ends.
+// How a check ended, as a failure (of kind none when it read to the end);
+// `line` is the number of the line it stopped at.
+Failure ended(const checker::StreamEnd& end, std::int64_t line) {
+  Failure failure;
+  switch (end.reason) {
+    case checker::StreamEnd::Reason::end_of_input:
+      break;
+    case checker::StreamEnd::Reason::read_error:
+      failure.kind = Failure::Kind::error;
+      failure.error = end.error;
+      break;
+    case checker::StreamEnd::Reason::line_too_long:
+      failure.kind = Failure::Kind::line_too_long;
+      failure.number = line;
+      break;
+    case checker::StreamEnd::Reason::no_memory:
+      failure.kind = Failure::Kind::no_memory;
+      failure.number = line;
+      break;
+  }
+  return failure;
+}
+
 // `watch` tells which lines are switched off: a SwitchWatch as a file is
 // read, or the switches of a text in memory.
 template <class Switches>
@@ -145,23 +168,7 @@ Failure check_file(FileSource& file, Reader& reader,
     end = checker::check_stream(state, input, *line, out);
   }
   ctrl_z = input.ended_by_ctrl_z();
-  switch (end.reason) {
-    case checker::StreamEnd::Reason::end_of_input:
-      break;
-    case checker::StreamEnd::Reason::read_error:
-      failure.kind = Failure::Kind::error;
-      failure.error = end.error;
-      break;
-    case checker::StreamEnd::Reason::line_too_long:
-      failure.kind = Failure::Kind::line_too_long;
-      failure.number = state.line_number;
-      break;
-    case checker::StreamEnd::Reason::no_memory:
-      failure.kind = Failure::Kind::no_memory;
-      failure.number = state.line_number;
-      break;
-  }
-  return failure;
+  return ended(end, state.line_number);
 }
 
 namespace {
@@ -225,23 +232,7 @@ Failure check_text(std::string_view text, Reader& reader,
     end = checker::check_stream(state, input, *line, out);
   }
   out.set_filter(nullptr);
-  switch (end.reason) {
-    case checker::StreamEnd::Reason::end_of_input:
-      break;
-    case checker::StreamEnd::Reason::read_error:
-      failure.kind = Failure::Kind::error;
-      failure.error = end.error;
-      break;
-    case checker::StreamEnd::Reason::line_too_long:
-      failure.kind = Failure::Kind::line_too_long;
-      failure.number = state.line_number;
-      break;
-    case checker::StreamEnd::Reason::no_memory:
-      failure.kind = Failure::Kind::no_memory;
-      failure.number = state.line_number;
-      break;
-  }
-  return failure;
+  return ended(end, state.line_number);
 }
 
 }  // namespace osklet_files

@@ -19,15 +19,9 @@ using subprocess::Child;
 using subprocess::read_file;
 using subprocess::Result;
 using wine_support::crlf;
+using wine_support::run_files;
 using wine_support::wine;
 using wine_support::windows_path;
-
-Result run_files(std::vector<std::string> arguments,
-                 std::string_view input = {}) {
-  arguments.insert(arguments.begin(), OSKLET_FILES_EXE);
-  Child child(wine(arguments));
-  return child.communicate(input);
-}
 
 // The same, with `folder` its current folder.
 Result run_files_in(const std::string& folder,
