@@ -171,24 +171,6 @@ Failure check_file(FileSource& file, Reader& reader,
   return ended(end, state.line_number);
 }
 
-namespace {
-
-// A text in memory as a source of bytes.
-struct TextBytes {
-  std::string_view rest;
-
-  static frame::ReadResult read(void* context, char* into,
-                                std::size_t capacity) {
-    TextBytes& t = *static_cast<TextBytes*>(context);
-    const std::size_t n = std::min(capacity, t.rest.size());
-    t.rest.copy(into, n);
-    t.rest.remove_prefix(n);
-    return {n, 0};
-  }
-};
-
-}  // namespace
-
 Failure check_text(std::string_view text, Reader& reader,
                    checker::DiagnosticOutput& out, const Report* report,
                    std::uint64_t path, const checker::SwitchedLines* switches) {
@@ -199,8 +181,8 @@ Failure check_text(std::string_view text, Reader& reader,
     failure.number = 1;
     return failure;
   }
-  TextBytes bytes{text};
-  const checker::ByteSource source{TextBytes::read, &bytes};
+  checker::TextSource bytes{text};
+  const checker::ByteSource source = bytes.source();
   const std::span<char> room = reader.room();
   std::optional<checker::InputStream> stream;
   if (room.empty())

@@ -14,20 +14,6 @@ namespace osklet_lsp {
 
 namespace {
 
-// The text as a file the checker reads.
-struct Memory {
-  std::string_view rest;
-
-  static frame::ReadResult read(void* context, char* into,
-                                std::size_t capacity) {
-    Memory& m = *static_cast<Memory*>(context);
-    const std::size_t n = std::min(capacity, m.rest.size());
-    std::memcpy(into, m.rest.data(), n);
-    m.rest.remove_prefix(n);
-    return {n, 0};
-  }
-};
-
 // From the checker's lines (ended by LF alone) and columns to byte
 // offsets, walked once in the order of the faults.
 class CheckerLines {
@@ -59,8 +45,9 @@ class CheckerLines {
 
 std::vector<LayoutDiagnostic> layout_diagnostics(std::string_view text,
                                                  Units units) {
-  Memory memory{text};
-  checker::InputStream input(false, {Memory::read, &memory});
+  // The text as a file the checker reads.
+  checker::TextSource memory{text};
+  checker::InputStream input(false, memory.source());
   checker::LineBuffer line;
   checker::FaultList faults;
   // The lines that switches in the text turn off publish nothing; the
