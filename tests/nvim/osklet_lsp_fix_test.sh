@@ -12,22 +12,13 @@ set -u
 nvim=$1 cmake=$2 build=$3 fixture=$4 fix=$5
 shift 5
 tools=$(IFS=:; echo "$*")
-if [ ! -x "$nvim" ]; then
-  echo "skipped: install neovim"
-  exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "$PWD/nvim.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null || exit 1
+source "$here/installed.sh"
 
 # Runs Neovim on file $1 in LSP_MODE $2, the results in $work/out.
 run() {
   rm -rf "$work/out" && mkdir "$work/out" || exit 1
-  (cd "$work" && env -u NVIM_LISTEN_ADDRESS \
-     XDG_DATA_DIRS="$work/prefix/share" XDG_CONFIG_HOME="$work/config" \
-     XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
-     XDG_CACHE_HOME="$work/cache" PATH="$tools:$PATH" \
+  (cd "$work" && env -u NVIM_LISTEN_ADDRESS PATH="$tools:$PATH" \
      LSP_OUT="$work/out" LSP_MODE="$2" \
      LSP_COUNT=$(PATH="$tools:$PATH" osklet < "$1" | wc -l) \
      LSP_TAB_WIDTH=8 \
