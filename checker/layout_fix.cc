@@ -1,9 +1,9 @@
 #include "checker/layout_fix.h"
 
 #include <cstring>
+#include <optional>
 
 #include "checker/checker_state.h"
-#include "checker/fault_list.h"
 #include "checker/layout_rules.h"
 #include "checker/text_line.h"
 #include "checker/text_scan.h"
@@ -17,34 +17,82 @@ constexpr char kCtrlZ = '\x1A';
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-// The columns of a line as the fix counts widths, walked forward: every
-// byte but a UTF-8 continuation byte is one, a tab goes to the next tab
-// stop.
-class Columns {
- public:
-  Columns(std::string_view line, int tab_width)
-      : line_(line), tab_width_(static_cast<std::size_t>(tab_width)) {}
-
-  // The columns that bytes 0 .. at - 1 take; `at` never goes back.
-  std::size_t before(std::size_t at) {
-    for (; at_ < at; ++at_) {
-      const auto byte = static_cast<unsigned char>(line_[at_]);
-      if (byte == '\t')
-        column_ = (column_ / tab_width_ + 1) * tab_width_;
-      else if (byte < 0x80 || byte > 0xBF)
-        ++column_;
-    }
-    return column_;
-  }
-
- private:
-  std::string_view line_;
-  std::size_t tab_width_;
-  std::size_t at_ = 0;
-  std::size_t column_ = 0;
-};
 
 }  // namespace
+
+std::size_t LineFixBuilder::Columns::before(std::size_t at) {
+  for (; at_ < at; ++at_) {
+    const auto byte = static_cast<unsigned char>(line_[at_]);
+    if (byte == '\t')
+      column_ = (column_ / tab_width_ + 1) * tab_width_;
+    else if (byte < 0x80 || byte > 0xBF)
+      ++column_;
+  }
+  return column_;
+}
+
+LineFixBuilder::LineFixBuilder(std::string_view line, const LineLexis& lexis,
+                               const FixSettings& settings,
+                               bool first_of_text)
+    : line_(line),
+      lexis_(lexis),
+      width_(static_cast<std::size_t>(settings.tab_width)),
+      after_mark_(first_of_text && line.starts_with(kByteOrderMark)),
+      columns_(line, settings.tab_width) {}
+
+LineFixBuilder::Step LineFixBuilder::add(const Fault& fault) {
+  Step step;
+  const auto at = static_cast<std::size_t>(fault.column - 1);
+  const auto leave = [&] {
+    step.what = Step::What::left;
+    step.left_column = static_cast<std::int32_t>(fault.column + shift_);
+    return step;
+  };
+  if (at >= run_begin_ && at < run_end_) {
+    if (run_left_)
+      return leave();
+    step.what = Step::What::in_run;
+    return step;
+  }
+  const std::vector<ByteSpan>& literals = lexis_.literals;
+  while (next_literal_ < literals.size() && literals[next_literal_].end <= at)
+    ++next_literal_;
+  const bool in_literal = next_literal_ < literals.size() &&
+                          literals[next_literal_].begin <= at;
+  // The checker's faults are at tabs and spaces; anything else is left.
+  if (in_literal || at >= line_.size() || !blank(line_[at]))
+    return leave();
+  const std::size_t low =
+      next_literal_ > 0 ? literals[next_literal_ - 1].end : 0;
+  const std::size_t high = next_literal_ < literals.size()
+                               ? literals[next_literal_].begin
+                               : line_.size();
+  run_begin_ = at;
+  while (run_begin_ > low && blank(line_[run_begin_ - 1]))
+    --run_begin_;
+  run_end_ = at + 1;
+  while (run_end_ < high && blank(line_[run_end_]))
+    ++run_end_;
+  run_left_ = after_mark_ && run_begin_ == kByteOrderMark.size();
+  if (run_left_)
+    return leave();
+  RunFix& run = step.run;
+  run = {run_begin_, run_end_, ' ', 1, 0, 1};
+  if (run_end_ == line_.size()) {
+    run.count = 0;
+  } else if (run_begin_ == 0) {
+    run.fill = '\t';
+    run.count = (columns_.before(run_end_) + width_ - 1) / width_;
+  } else if (lexis_.comment != LineLexis::npos &&
+             run_begin_ > lexis_.comment) {
+    const std::size_t from = columns_.before(run_begin_);
+    run.count = columns_.before(run_end_) - from;
+  }
+  shift_ += static_cast<std::int64_t>(run.count) -
+            static_cast<std::int64_t>(run_end_ - run_begin_);
+  step.what = Step::What::begins_run;
+  return step;
+}
 
 void fix_line(std::string_view line, const LineLexis& lexis,
               std::span<const Fault> faults, const FixSettings& settings,
@@ -54,73 +102,23 @@ void fix_line(std::string_view line, const LineLexis& lexis,
   fix.left.clear();
   if (faults.empty())
     return;
-  const bool after_mark = first_of_text && line.starts_with(kByteOrderMark);
-  const std::vector<ByteSpan>& literals = lexis.literals;
-  const auto width = static_cast<std::size_t>(settings.tab_width);
-  Columns columns(line, settings.tab_width);
-  // The run of the last fault that was not in a literal, and whether it is
-  // left as it is.
-  std::size_t run_begin = 0;
-  std::size_t run_end = 0;
-  bool run_left = false;
-  // What the runs rewritten so far add to the line's length.
-  std::int64_t shift = 0;
-  std::size_t next_literal = 0;  // the first that does not end before
+  LineFixBuilder builder(line, lexis, settings, first_of_text);
   for (std::size_t i = 0; i < faults.size(); ++i) {
-    const auto at = static_cast<std::size_t>(faults[i].column - 1);
-    const auto leave = [&] {
-      fix.left.push_back(
-          {i, static_cast<std::int32_t>(faults[i].column + shift)});
-    };
-    if (at >= run_begin && at < run_end) {
-      if (run_left) {
-        leave();
-      } else {
+    const LineFixBuilder::Step step = builder.add(faults[i]);
+    switch (step.what) {
+      case LineFixBuilder::Step::What::begins_run:
+        fix.run_of[i] = fix.runs.size();
+        fix.runs.push_back(step.run);
+        fix.runs.back().first_fault = i;
+        break;
+      case LineFixBuilder::Step::What::in_run:
         fix.run_of[i] = fix.runs.size() - 1;
         ++fix.runs.back().faults;
-      }
-      continue;
+        break;
+      case LineFixBuilder::Step::What::left:
+        fix.left.push_back({i, step.left_column});
+        break;
     }
-    while (next_literal < literals.size() && literals[next_literal].end <= at)
-      ++next_literal;
-    const bool in_literal = next_literal < literals.size() &&
-                            literals[next_literal].begin <= at;
-    // The checker's faults are at tabs and spaces; anything else is left.
-    if (in_literal || at >= line.size() || !blank(line[at])) {
-      leave();
-      continue;
-    }
-    const std::size_t low =
-        next_literal > 0 ? literals[next_literal - 1].end : 0;
-    const std::size_t high = next_literal < literals.size()
-                                 ? literals[next_literal].begin
-                                 : line.size();
-    run_begin = at;
-    while (run_begin > low && blank(line[run_begin - 1]))
-      --run_begin;
-    run_end = at + 1;
-    while (run_end < high && blank(line[run_end]))
-      ++run_end;
-    run_left = after_mark && run_begin == kByteOrderMark.size();
-    if (run_left) {
-      leave();
-      continue;
-    }
-    RunFix run{run_begin, run_end, ' ', 1, i, 1};
-    if (run_end == line.size()) {
-      run.count = 0;
-    } else if (run_begin == 0) {
-      run.fill = '\t';
-      run.count = (columns.before(run_end) + width - 1) / width;
-    } else if (lexis.comment != LineLexis::npos &&
-               run_begin > lexis.comment) {
-      const std::size_t from = columns.before(run_begin);
-      run.count = columns.before(run_end) - from;
-    }
-    shift += static_cast<std::int64_t>(run.count) -
-             static_cast<std::int64_t>(run_end - run_begin);
-    fix.run_of[i] = fix.runs.size();
-    fix.runs.push_back(run);
   }
 }
 
@@ -148,6 +146,81 @@ const LineFix& LineFixer::fix(std::int64_t line_number, std::string_view line,
   return fix_;
 }
 
+namespace {
+
+// The faults of a text, fixed as the checker finds them, line after line:
+// no list of them is kept.
+class TextFixer final : public DiagnosticOutput {
+ public:
+  TextFixer(std::string_view part, const FixSettings& settings,
+            std::span<const LineRange> untouched, TextFix& result)
+      : DiagnosticOutput("-", TakesFaults{}),
+        part_(part),
+        settings_(settings),
+        untouched_(untouched),
+        result_(result),
+        lexer_(part),
+        line_(text_line(part, 0)) {}
+
+ private:
+  void take_fault(const Fault& fault) override {
+    if (fault.line_number != number_)
+      start_line(fault.line_number);
+    if (!builder_.has_value())
+      return;  // untouched
+    const LineFixBuilder::Step step = builder_->add(fault);
+    switch (step.what) {
+      case LineFixBuilder::Step::What::begins_run: {
+        const RunFix& run = step.run;
+        result_.runs.push_back(
+            {line_.begin + run.begin, run.end - run.begin, run.fill,
+             run.count, number_, static_cast<std::int32_t>(run.begin + 1),
+             fault.column, 1});
+        ++result_.fixed;
+        break;
+      }
+      case LineFixBuilder::Step::What::in_run:
+        ++result_.runs.back().faults;
+        ++result_.fixed;
+        break;
+      case LineFixBuilder::Step::What::left:
+        result_.left.push_back({number_, step.left_column, fault.tab});
+        break;
+    }
+  }
+  void write_made(std::size_t, Maker, const void*) override {}
+
+  // The faults of line `number`, after those of the lines before it.
+  void start_line(std::int64_t number) {
+    for (; line_number_ < number; ++line_number_)
+      line_ = text_line(part_, line_.next);
+    number_ = number;
+    builder_.reset();
+    while (next_untouched_ < untouched_.size() &&
+           untouched_[next_untouched_].last < number)
+      ++next_untouched_;
+    if (next_untouched_ < untouched_.size() &&
+        untouched_[next_untouched_].first <= number)
+      return;
+    builder_.emplace(part_.substr(line_.begin, line_.end - line_.begin),
+                     lexer_.line(line_.begin, line_.end), settings_,
+                     number == 1);
+  }
+
+  std::string_view part_;
+  const FixSettings& settings_;
+  std::span<const LineRange> untouched_;
+  TextFix& result_;
+  TextLexer lexer_;
+  TextLine line_;
+  std::int64_t line_number_ = 1;  // of line_
+  std::int64_t number_ = 0;       // of the line whose faults come
+  std::size_t next_untouched_ = 0;
+  std::optional<LineFixBuilder> builder_;
+};
+
+}  // namespace
+
 TextFix fix_text(std::string_view text, const FixSettings& settings,
                  std::span<const LineRange> untouched) {
   TextFix result;
@@ -159,66 +232,33 @@ TextFix fix_text(std::string_view text, const FixSettings& settings,
                                  static_cast<const char*>(ctrl_z) -
                                  text.data()));
   result.fixed_part = part.size();
-
-  FaultList list;
+  TextFixer fixer(part, settings, untouched, result);
   CheckerState state;
   state.line_number = 1;
-  const std::size_t whole = check_whole_lines(state, part, list);
-  check_line(state, part.substr(whole), list);
-  const std::vector<Fault>& faults = list.faults();
-
-  TextLexer lexer(part);
-  LineFix fix;
-  TextLine line = text_line(part, 0);
-  std::int64_t line_number = 1;
-  std::size_t next_untouched = 0;
-  for (std::size_t first = 0; first < faults.size();) {
-    const std::int64_t number = faults[first].line_number;
-    std::size_t end = first;
-    while (end < faults.size() && faults[end].line_number == number)
-      ++end;
-    const std::span<const Fault> line_faults(faults.data() + first,
-                                             end - first);
-    first = end;
-    for (; line_number < number; ++line_number)
-      line = text_line(part, line.next);
-    while (next_untouched < untouched.size() &&
-           untouched[next_untouched].last < number)
-      ++next_untouched;
-    if (next_untouched < untouched.size() &&
-        untouched[next_untouched].first <= number)
-      continue;
-    const std::string_view bytes =
-        part.substr(line.begin, line.end - line.begin);
-    fix_line(bytes, lexer.line(line.begin, line.end), line_faults, settings,
-             number == 1, fix);
-    for (const RunFix& run : fix.runs)
-      result.runs.push_back(
-          {line.begin + run.begin, run.end - run.begin, run.fill, run.count,
-           number, static_cast<std::int32_t>(run.begin + 1),
-           line_faults[run.first_fault].column, run.faults});
-    for (const LineFix::Left& left : fix.left)
-      result.left.push_back(
-          {number, left.column, line_faults[left.fault].tab});
-    result.fixed += fix.fixed();
-  }
+  const std::size_t whole = check_whole_lines(state, part, fixer);
+  check_line(state, part.substr(whole), fixer);
   return result;
 }
 
 std::string fixed_text(std::string_view text, const TextFix& fix) {
+  std::string fixed;
+  fixed_text(text, fix, fixed);
+  return fixed;
+}
+
+void fixed_text(std::string_view text, const TextFix& fix, std::string& into) {
   std::size_t size = text.size();
   for (const TextRun& run : fix.runs)
     size = size - run.length + run.count;
-  std::string fixed;
-  fixed.reserve(size);
+  into.clear();
+  into.reserve(size);
   std::size_t at = 0;
   for (const TextRun& run : fix.runs) {
-    fixed.append(text.substr(at, run.offset - at));
-    fixed.append(run.count, run.fill);
+    into.append(text.substr(at, run.offset - at));
+    into.append(run.count, run.fill);
     at = run.offset + run.length;
   }
-  fixed.append(text.substr(at));
-  return fixed;
+  into.append(text.substr(at));
 }
 
 }  // namespace checker

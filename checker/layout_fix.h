@@ -72,6 +72,63 @@ struct LineFix {
   std::size_t fixed() const { return run_of.size() - left.size(); }
 };
 
+// The fix of a line built fault by fault, as the checker finds them in
+// order: what becomes of each, with nothing kept for it, so that a line of
+// millions of faults costs no memory for them.
+class LineFixBuilder {
+ public:
+  // `line` (without its line end), whose lexis is `lexis`; `first_of_text`
+  // tells that it is the first line of the text, which may begin with a
+  // byte-order mark. Both must outlive the builder.
+  LineFixBuilder(std::string_view line, const LineLexis& lexis,
+                 const FixSettings& settings, bool first_of_text);
+
+  struct Step {
+    enum class What {
+      begins_run,  // the first fault of `run` (its first_fault left 0)
+      in_run,      // in the run of the fault before
+      left,        // left, at left_column in the fixed line
+    };
+    What what = What::left;
+    RunFix run{};
+    std::int32_t left_column = 0;
+  };
+  // The line's next fault.
+  Step add(const Fault& fault);
+
+ private:
+  // The columns of the line as the fix counts widths, walked forward:
+  // every byte but a UTF-8 continuation byte is one, a tab goes to the next
+  // tab stop.
+  class Columns {
+   public:
+    Columns(std::string_view line, int tab_width)
+        : line_(line), tab_width_(static_cast<std::size_t>(tab_width)) {}
+    // The columns that bytes 0 .. at - 1 take; `at` never goes back.
+    std::size_t before(std::size_t at);
+
+   private:
+    std::string_view line_;
+    std::size_t tab_width_;
+    std::size_t at_ = 0;
+    std::size_t column_ = 0;
+  };
+
+  std::string_view line_;
+  const LineLexis& lexis_;
+  std::size_t width_;
+  bool after_mark_;
+  Columns columns_;
+  // The run of the last fault that was not in a literal, and whether it is
+  // left as it is.
+  std::size_t run_begin_ = 0;
+  std::size_t run_end_ = 0;
+  bool run_left_ = false;
+  // What the runs rewritten so far add to the line's length.
+  std::int64_t shift_ = 0;
+  std::size_t next_literal_ = 0;  // the first that does not end before
+};
+
 // The fix of `line` (without its line end), whose lexis is `lexis` and
 // whose faults, in order, are `faults`. `first_of_text` tells that it is
 // the first line of the text, which may begin with a byte-order mark.
@@ -137,7 +194,9 @@ struct TextFix {
 TextFix fix_text(std::string_view text, const FixSettings& settings,
                  std::span<const LineRange> untouched = {});
 
-// `text` with the runs of `fix` rewritten.
+// `text` with the runs of `fix` rewritten; or that into `into`, whose
+// memory is kept for the next.
 std::string fixed_text(std::string_view text, const TextFix& fix);
+void fixed_text(std::string_view text, const TextFix& fix, std::string& into);
 
 }  // namespace checker

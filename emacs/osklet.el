@@ -26,8 +26,10 @@
 ;;   one gives the language server's diagnostics instead of the Flymake
 ;;   backend above (eglot puts its own backend in its place), and
 ;;   `eglot-format-buffer' and `eglot-code-actions' fix the layout, at a
-;;   tab width of `osklet-tab-width'; `osklet-format-on-save-mode' fixes
-;;   it before each save.
+;;   tab width of `osklet-tab-width'.
+;; - `osklet-format-buffer' fixes the layout, under eglot or, without
+;;   it, through `osklet-files --fix -'; `osklet-format-on-save-mode'
+;;   does before each save.
 
 ;;; Code:
 
@@ -327,25 +329,73 @@ One installed later, once loadable as `eiffel-mode', is used from then on."
 (add-hook 'osklet-eiffel-mode-hook #'osklet-flymake-setup)
 (add-hook 'eiffel-mode-hook #'osklet-flymake-setup)
 
-;;;; eglot
+;;;; Fixing the layout
 
 (declare-function eglot-managed-p "eglot")
 (declare-function eglot-format-buffer "eglot")
 
-(defun osklet--format-before-save ()
-  "Fix the layout of the buffer through osklet-lsp, if eglot manages it."
-  (when (and (fboundp 'eglot-managed-p) (eglot-managed-p))
-    (eglot-format-buffer)))
+;;;###autoload
+(defun osklet-format-buffer ()
+  "Fix the layout of the current buffer, as `osklet-files --fix' fixes
+its file.  Where eglot manages the buffer, osklet-lsp fixes it, as
+`eglot-format-buffer' does; elsewhere the text as it would be saved goes
+through `osklet-files --fix -'.  The tab width is `osklet-tab-width'."
+  (interactive)
+  (if (and (fboundp 'eglot-managed-p) (eglot-managed-p))
+      (eglot-format-buffer)
+    (osklet--fix-through-filter)))
+
+(defun osklet--fix-through-filter ()
+  "Put the buffer's text through `osklet-files --fix -', as saved."
+  (let* ((coding (osklet--text-coding buffer-file-coding-system))
+         (bytes (save-restriction
+                  (widen)
+                  (encode-coding-string
+                   (buffer-substring-no-properties (point-min) (point-max))
+                   coding t)))
+         (errors (make-temp-file "osklet-fix"))
+         (fixed
+          (unwind-protect
+              (with-temp-buffer
+                (set-buffer-multibyte nil)
+                (insert bytes)
+                (let* ((coding-system-for-read 'binary)
+                       (coding-system-for-write 'binary)
+                       (status (call-process-region
+                                (point-min) (point-max) osklet-files-program
+                                t (list t errors) nil
+                                (format "--tab-width=%d" osklet-tab-width)
+                                "--fix" "-")))
+                  (unless (eql status 0)
+                    (error "%s --fix - ended with status %s: %s"
+                           osklet-files-program status
+                           (with-temp-buffer
+                             (insert-file-contents errors)
+                             (string-trim (buffer-string)))))
+                  (buffer-string)))
+            (delete-file errors))))
+    (unless (equal fixed bytes)
+      (let ((source (current-buffer))
+            (text (decode-coding-string fixed coding t)))
+        (with-temp-buffer
+          (insert text)
+          (let ((new (current-buffer)))
+            (with-current-buffer source
+              (save-restriction
+                (widen)
+                ;; Only what differs changes: point and marks stay.
+                (replace-buffer-contents new)))))))))
 
 ;;;###autoload
 (define-minor-mode osklet-format-on-save-mode
-  "Fix the layout of the buffer before each save.
-Under eglot, osklet-lsp fixes it as `eglot-format-buffer' does, at a tab
-width of `osklet-tab-width'."
+  "Fix the layout of the buffer before each save, by
+`osklet-format-buffer'."
   :lighter nil
   (if osklet-format-on-save-mode
-      (add-hook 'before-save-hook #'osklet--format-before-save nil t)
-    (remove-hook 'before-save-hook #'osklet--format-before-save t)))
+      (add-hook 'before-save-hook #'osklet-format-buffer nil t)
+    (remove-hook 'before-save-hook #'osklet-format-buffer t)))
+
+;;;; eglot
 
 (defun osklet--lsp-contact (&optional _interactive)
   "How eglot starts osklet-lsp: `osklet-lsp-program' and

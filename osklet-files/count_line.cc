@@ -29,4 +29,14 @@ std::string count_line(const RunCounts& counts) {
   return line;
 }
 
+std::string fix_line(const RunCounts& counts) {
+  std::string line = "fixed " +
+                     counted(counts.fixed_faults, "fault", "faults") + " in " +
+                     counted(counts.fixed_files, "file", "files") + "; " +
+                     grouped(counts.faults) + " left";
+  if (counts.failed > 0)
+    line += "; " + grouped(counts.failed) + " could not be fixed";
+  return line;
+}
+
 }  // namespace osklet_files

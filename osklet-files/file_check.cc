@@ -1,5 +1,6 @@
 #include "osklet-files/file_check.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -56,12 +57,15 @@ constexpr std::string_view kNoMemoryForReport =
 // The check for a report: line by line, so that each line's faults come
 // with its text, for their columns and fingerprints. The same lines as
 // check_stream's, and the same ends.
+// `watch` tells which lines are switched off: a SwitchWatch as a file is
+// read, or the switches of a text in memory.
+template <class Switches>
 checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::InputStream& input,
                                     checker::LineBuffer& line,
                                     FileReport& report,
                                     checker::DiagnosticOutput& out,
-                                    const SwitchWatch* watch) {
+                                    const Switches* watch) {
   using checker::StreamEnd;
   state.line_number = 1;
   for (;;) {
@@ -141,6 +145,86 @@ Failure check_file(FileSource& file, Reader& reader,
     end = checker::check_stream(state, input, *line, out);
   }
   ctrl_z = input.ended_by_ctrl_z();
+  switch (end.reason) {
+    case checker::StreamEnd::Reason::end_of_input:
+      break;
+    case checker::StreamEnd::Reason::read_error:
+      failure.kind = Failure::Kind::error;
+      failure.error = end.error;
+      break;
+    case checker::StreamEnd::Reason::line_too_long:
+      failure.kind = Failure::Kind::line_too_long;
+      failure.number = state.line_number;
+      break;
+    case checker::StreamEnd::Reason::no_memory:
+      failure.kind = Failure::Kind::no_memory;
+      failure.number = state.line_number;
+      break;
+  }
+  return failure;
+}
+
+namespace {
+
+// A text in memory as a source of bytes.
+struct TextBytes {
+  std::string_view rest;
+
+  static frame::ReadResult read(void* context, char* into,
+                                std::size_t capacity) {
+    TextBytes& t = *static_cast<TextBytes*>(context);
+    const std::size_t n = std::min(capacity, t.rest.size());
+    t.rest.copy(into, n);
+    t.rest.remove_prefix(n);
+    return {n, 0};
+  }
+};
+
+}  // namespace
+
+Failure check_text(std::string_view text, Reader& reader,
+                   checker::DiagnosticOutput& out, const Report* report,
+                   std::uint64_t path, const checker::SwitchedLines* switches) {
+  Failure failure;
+  checker::LineBuffer* line = reader.line();
+  if (line == nullptr) {
+    failure.kind = Failure::Kind::no_memory;
+    failure.number = 1;
+    return failure;
+  }
+  TextBytes bytes{text};
+  const checker::ByteSource source{TextBytes::read, &bytes};
+  const std::span<char> room = reader.room();
+  std::optional<checker::InputStream> stream;
+  if (room.empty())
+    stream.emplace(false, source);
+  else
+    stream.emplace(false, source, room);
+  checker::InputStream& input = *stream;
+  if (begins_as_utf16(input)) {
+    failure.kind = Failure::Kind::text;
+    failure.text = kUtf16Text;
+    return failure;
+  }
+  if (switches != nullptr && switches->empty())
+    switches = nullptr;
+  out.set_filter(switches);
+  checker::CheckerState state;
+  checker::StreamEnd end;
+  if (report != nullptr) {
+    try {
+      FileReport entries(*report, out.name(), false, path, out);
+      end = check_for_report(state, input, *line, entries, out, switches);
+    } catch (const std::bad_alloc&) {
+      out.set_filter(nullptr);
+      failure.kind = Failure::Kind::text;
+      failure.text = kNoMemoryForReport;
+      return failure;
+    }
+  } else {
+    end = checker::check_stream(state, input, *line, out);
+  }
+  out.set_filter(nullptr);
   switch (end.reason) {
     case checker::StreamEnd::Reason::end_of_input:
       break;

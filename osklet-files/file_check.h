@@ -11,6 +11,7 @@
 
 #include "checker/diagnostic_output.h"
 #include "checker/line_buffer.h"
+#include "checker/source_switches.h"
 #include "osklet-files/file_source.h"
 #include "osklet-files/held_output.h"
 #include "osklet-files/report.h"
@@ -60,5 +61,12 @@ Failure check_file(FileSource& file, Reader& reader,
                    const Report* report = nullptr,
                    bool standard_input = false, std::uint64_t path = 0,
                    bool switches = false);
+
+// Checks `text`, a file's bytes in memory, as check_file checks a file,
+// the lines `switches` tells are off switched off (none for nullptr).
+Failure check_text(std::string_view text, Reader& reader,
+                   checker::DiagnosticOutput& out,
+                   const Report* report = nullptr, std::uint64_t path = 0,
+                   const checker::SwitchedLines* switches = nullptr);
 
 }  // namespace osklet_files

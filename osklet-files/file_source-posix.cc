@@ -21,9 +21,13 @@ constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 
 }  // namespace
 
-FileSource::~FileSource() {
+FileSource::~FileSource() { close(); }
+
+void FileSource::close() {
   if (owned_)
     ::close(fd_);
+  owned_ = false;
+  fd_ = -1;
 }
 
 int FileSource::open_path(const std::string& path, bool fifo_in_turn) {
@@ -104,6 +108,20 @@ int FileSource::missing_error() { return ENOENT; }
 bool FileSource::names_nothing(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+int FileSource::facts(FileFacts& facts) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0)
+    return errno;
+  facts.regular = S_ISREG(st.st_mode);
+  facts.device = static_cast<std::uint64_t>(st.st_dev);
+  facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  facts.links = static_cast<std::uint64_t>(st.st_nlink);
+  facts.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  facts.owner = static_cast<std::uint32_t>(st.st_uid);
+  facts.group = static_cast<std::uint32_t>(st.st_gid);
+  return 0;
 }
 
 checker::ByteSource FileSource::source() { return {read_fd, &fd_}; }

@@ -39,9 +39,13 @@ HANDLE open_file(const std::wstring& wide, DWORD flags) {
 
 }  // namespace
 
-FileSource::~FileSource() {
+FileSource::~FileSource() { close(); }
+
+void FileSource::close() {
   if (owned_)
     CloseHandle(handle_);
+  owned_ = false;
+  handle_ = nullptr;
 }
 
 int FileSource::open_path(const std::string& path, bool) {
@@ -139,6 +143,25 @@ frame::ReadResult FileSource::read_at(std::uint64_t offset, char* into,
     r.error = static_cast<int>(GetLastError());
   SetFilePointerEx(handle_, here, nullptr, FILE_BEGIN);
   return r;
+}
+
+int FileSource::facts(FileFacts& facts) const {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle_) != FILE_TYPE_DISK) {
+    facts.regular = false;
+    return 0;
+  }
+  if (!GetFileInformationByHandle(handle_, &information))
+    return static_cast<int>(GetLastError());
+  const DWORD attributes = information.dwFileAttributes;
+  facts.regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY |
+                                 FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  facts.device = information.dwVolumeSerialNumber;
+  facts.inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                information.nFileIndexLow;
+  facts.links = information.nNumberOfLinks;
+  facts.mode = attributes;
+  return 0;
 }
 
 }  // namespace osklet_files

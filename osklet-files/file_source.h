@@ -14,6 +14,18 @@ namespace osklet_files {
 
 class Directory;
 
+// What the fix must know of a file it may rewrite.
+struct FileFacts {
+  bool regular = false;
+  // The file itself, whatever name it is reached by.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 1;
+  std::uint32_t mode = 0;  // its permission bits, or Windows' attributes
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+
 class FileSource {
  public:
   FileSource() = default;
@@ -60,6 +72,12 @@ class FileSource {
   // reads next as it was.
   frame::ReadResult read_at(std::uint64_t offset, char* into,
                             std::size_t capacity);
+
+  // What the file opened is: 0, or the platform's error code.
+  int facts(FileFacts& facts) const;
+  // Closes what it opened, once read: Windows (Wine, at least) will not
+  // rename a file over one that is open.
+  void close();
 
   // Gives up what it opened, to a Directory.
 #if defined(_WIN32)

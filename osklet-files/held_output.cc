@@ -33,6 +33,11 @@ FailureMessage failure_message(const Failure& f, std::string_view name) {
     case Failure::Kind::text:
       m.reason = f.text;
       break;
+    case Failure::Kind::not_written:
+      m.reason = "not fixed: " + std::string(f.error != 0
+                                                 ? frame::error_text(f.error)
+                                                 : f.text);
+      break;
     case Failure::Kind::line_too_long:
       m.reason = "line " + number + " is longer than 2147483647 bytes";
       break;

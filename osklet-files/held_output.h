@@ -26,6 +26,7 @@ struct Failure {
     no_memory,      // likewise
     empty_name,     // `number`: which name of the list `text`
     list_error,     // `error` reading the list `text`
+    not_written,    // --fix kept the old text: `error`, or `text` if 0
   };
   Kind kind = Kind::none;
   int error = 0;
@@ -130,6 +131,19 @@ struct HeldOutput {
   Failure failure;
   bool checked = false;      // a file or standard input that was read
   std::uint64_t faults = 0;  // how many it has
+  // Told after its output, as a failure is, but no failure: "NAME: NOTE".
+  std::string_view note;
+  // --fix: the faults it fixed, and whether its file was rewritten.
+  std::uint64_t fixed = 0;
+  bool rewritten = false;
+  // --fix and --diff take a file once, whatever names it is reached by:
+  // its device and inode, and whether it came before in the order, which
+  // the holder of the head finds out as the output reaches it.
+  bool identified = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool repeated = false;
+  bool order_known = false;
 };
 
 }  // namespace osklet_files

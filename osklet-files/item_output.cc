@@ -25,7 +25,8 @@ void ItemOutput::write_made(std::size_t size, Maker make,
       walk_.wait_for_turn(node_, turn_);
     take_head();
   }
-  walk_.out().write_made(size, make, context);
+  if (goes_out_)
+    walk_.out().write_made(size, make, context);
 }
 
 // Holds the line in the node's chunks, taking another if it must; false
@@ -52,8 +53,11 @@ bool ItemOutput::hold(std::size_t size, Maker make, const void* context) {
 // At the head: what was held goes out, and the chunks back.
 void ItemOutput::take_head() {
   HeldOutput& h = node_.held;
-  walk_.out().write_chunks(h.first);
-  walk_.out().send();
+  goes_out_ = walk_.output_goes_out(node_);
+  if (goes_out_) {
+    walk_.out().write_chunks(h.first);
+    walk_.out().send();
+  }
   ChunkCache::give_back(h.first);
   h.first = h.last = nullptr;
   h.chunks = 0;

@@ -44,6 +44,7 @@ class ItemOutput final : public checker::DiagnosticOutput {
   ChunkCache& chunks_;
   const LineStyle style_;
   bool at_head_ = false;
+  bool goes_out_ = true;  // at the head: its file came not before
 };
 
 }  // namespace osklet_files

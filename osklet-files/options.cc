@@ -1,11 +1,15 @@
 #include "osklet-files/options.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "checker/layout_fix.h"
 
 namespace osklet_files {
 
 const std::string_view kUsage =
     "usage: osklet-files [-j N] [--format=FORMAT] [--color=WHEN] [-q]\n"
+    "                    [--fix | --diff] [--tab-width=N]\n"
     "                    [--no-switches] [--files0-from=FILE]\n"
     "                    [--exclude=PATTERN]... [--no-ignore]\n"
     "                    [--force-exclude] [--list-files] [--]\n"
@@ -37,6 +41,14 @@ const std::string_view kUsage =
     "                       is set or TERM is dumb), always or never\n"
     "  -q, --quiet          write no diagnostics and no count, only errors;\n"
     "                       the exit status still tells\n"
+    "  --fix                put the layout right in place: the faults left\n"
+    "                       (in manifest strings) are shown, and a summary\n"
+    "                       on standard error; \"--fix -\" fixes standard\n"
+    "                       input to standard output\n"
+    "  --diff               change nothing, write the diff that --fix\n"
+    "                       would make\n"
+    "  --tab-width=N        tab stops every N columns for the fix, 1 to 16\n"
+    "                       (default 4)\n"
     "  --no-switches        report the faults of the lines that comments\n"
     "                       such as \"-- osklet: off\" turn off\n"
     "  --files0-from=FILE   read the PATHs from FILE (\"-\": standard input),\n"
@@ -56,7 +68,9 @@ const std::string_view kUsage =
     "files with faults and the files checked.\n"
     "\n"
     "Exit status: 0 no fault found, 1 some file has a fault, 2 something\n"
-    "could not be checked or the command line is wrong.\n";
+    "could not be checked or the command line is wrong. With --fix: 0 no\n"
+    "fault left, 1 some left, 2 something could not be checked or\n"
+    "written; with --diff: 1 when there is something to fix.\n";
 
 namespace {
 
@@ -102,6 +116,23 @@ void take_format(std::string_view text, Format& format, std::string& error) {
               ? "--format takes gnu, sarif, rdjsonl or gitlab, not '"
               : "--format takes only gnu in this build, not '";
   error += std::string(text) + "'";
+}
+
+// The N of --tab-width, or an error.
+void take_tab_width(std::string_view text, int& width, std::string& error) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, failed] = std::from_chars(text.data(), end, value);
+  if (text.empty() || failed != std::errc() || at != end ||
+      value < checker::FixSettings::kLeastTabWidth ||
+      value > checker::FixSettings::kMostTabWidth) {
+    error = "--tab-width takes a number from " +
+            std::to_string(checker::FixSettings::kLeastTabWidth) + " to " +
+            std::to_string(checker::FixSettings::kMostTabWidth) + ", not '" +
+            std::string(text) + "'";
+    return;
+  }
+  width = value;
 }
 
 // The WHEN of --color, or an error.
@@ -167,6 +198,16 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
         take_color(*value, o.color, error);
     } else if (starts_with(a, "--color=")) {
       take_color(a.substr(8), o.color, error);
+    } else if (a == "--fix" || a == "--diff") {
+      const Mode mode = a == "--fix" ? Mode::fix : Mode::diff;
+      if (o.mode != Mode::check && o.mode != mode)
+        error = "--fix and --diff cannot be given together";
+      o.mode = mode;
+    } else if (a == "--tab-width") {
+      if (const std::string_view* value = next_value(i, a, "a number"))
+        take_tab_width(*value, o.tab_width, error);
+    } else if (starts_with(a, "--tab-width=")) {
+      take_tab_width(a.substr(12), o.tab_width, error);
     } else if (a == "-q" || a == "--quiet") {
       o.quiet = true;
     } else if (a == "--no-switches") {
@@ -202,6 +243,15 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments,
   // is written or refused, never left out.
   if (error.empty() && o.quiet && o.format != Format::gnu)
     error = "--quiet and a --format other than gnu cannot be given together";
+  // The filter's output is the text: nothing else may go with it.
+  const bool filter = fixes_standard_input(o);
+  if (error.empty() && o.mode == Mode::fix && !filter &&
+      std::find(o.paths.begin(), o.paths.end(), "-") != o.paths.end())
+    error = "with --fix, \"-\" must be the only PATH";
+  if (error.empty() && filter && o.format != Format::gnu)
+    error = "--fix - writes the fixed text, not a --format";
+  if (error.empty() && o.mode == Mode::diff && o.format != Format::gnu)
+    error = "--diff writes a diff, not a --format";
   return parsed;
 }
 

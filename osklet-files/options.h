@@ -22,6 +22,10 @@ inline constexpr bool kHaveReports = true;
 inline constexpr bool kHaveReports = false;
 #endif
 
+// What a run does with the files: checks them, fixes them in place, or
+// writes the diff that would fix them.
+enum class Mode { check, fix, diff };
+
 // When the gnu lines are coloured: auto, at a terminal that takes
 // colours (the caller decides that).
 enum class Color { automatic, always, never };
@@ -34,6 +38,8 @@ struct Options {
   bool no_switches = false;  // every fault, whatever the source says
   Format format = Format::gnu;
   Color color = Color::automatic;
+  Mode mode = Mode::check;
+  int tab_width = 4;  // for the fix: --tab-width
   bool names_from_file = false;
   std::string_view names_file;  // --files0-from's FILE; "-": standard input
   std::vector<std::string_view> paths;
@@ -50,6 +56,11 @@ struct ParsedOptions {
   Options options;
   std::string error;  // the one-line complaint; empty when all is well
 };
+
+// `--fix -`: standard input fixed to standard output.
+inline bool fixes_standard_input(const Options& o) {
+  return o.mode == Mode::fix && o.paths.size() == 1 && o.paths[0] == "-";
+}
 
 // Reads the arguments after the program name. Options may stand anywhere
 // before "--"; after it every argument is a PATH. "-" alone is a PATH, and

@@ -16,6 +16,7 @@
 #include "osklet-files/descriptor_room.h"
 #include "osklet-files/directory.h"
 #include "osklet-files/file_source.h"
+#include "osklet-files/fix_filter.h"
 #include "osklet-files/ignore_sources.h"
 #include "osklet-files/name_list.h"
 #include "osklet-files/options.h"
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
     out.write(frame::version_text("osklet-files", TOOLS_VERSION));
     end(0);
   }
+  const checker::FixSettings fix_settings{options.tab_width};
+  if (fixes_standard_input(options))
+    end(fix_standard_input(out, closed.input, fix_settings,
+                           !options.no_switches));
+  // A diff is bytes to apply, CR, Ctrl-Z and all.
+  if (options.mode == Mode::diff)
+    out.use_binary();
 
   std::optional<FileSource> list_file;
   std::optional<NameList> list;
@@ -122,13 +130,14 @@ int main(int argc, char** argv) {
     report = make_report(options.format, TOOLS_VERSION);
 #endif
   if (report != nullptr) {
+    report->set_fix_settings(fix_settings);
     out.gather(kReportBlock);
     report->begin(out);
   }
   LineStyle style = LineStyle::plain;
   if (options.quiet)
     style = LineStyle::none;
-  else if (report == nullptr &&
+  else if (report == nullptr && options.mode != Mode::diff &&
            lines_in_color(options.color, out.shows_colors(),
                           std::getenv("NO_COLOR"), std::getenv("TERM")))
     style = LineStyle::color;
@@ -142,13 +151,18 @@ int main(int argc, char** argv) {
   Walk walk(*paths, out, limits, report.get());
   Workers workers(walk, jobs, closed.input, report.get());
   workers.set_line_style(style);
+  workers.set_mode(options.mode, fix_settings, options.quiet);
   workers.set_switches(!options.no_switches);
   workers.use(filter);
   workers.run();
   if (report != nullptr)
     report->end(out);
-  // A list of names has no faults to count.
-  if (!options.quiet && !options.list_files && out.error_interactive())
+  // The fix tells what it did wherever its standard error goes; a list of
+  // names has no faults to count.
+  if (!options.quiet && options.mode == Mode::fix && !options.list_files)
+    out.error_line({fix_line(walk.counts())});
+  else if (!options.quiet && options.mode == Mode::check &&
+           !options.list_files && out.error_interactive())
     out.error_line({count_line(walk.counts())});
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }

@@ -7,17 +7,47 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/diagnostic_output.h"
+#include "checker/layout_fix.h"
 #include "osklet-files/fingerprint.h"
 #include "osklet-files/options.h"
 #include "osklet-files/repeated_names.h"
 #include "osklet-files/standard_output.h"
 
 namespace osklet_files {
+
+// The fix that goes with a fault, for the reports that carry one.
+struct FaultFix {
+  // On the first fault of a line that the fix changes, unless the line
+  // holds bytes that are not UTF-8 (JSON holds none): the line's whole
+  // fixed text, and the column one past the line's last byte.
+  bool whole_line = false;
+  std::string_view line;
+  std::int32_t line_end_column = 0;
+  // On the first fault of a run that the fix rewrites: the run, as bytes
+  // from 1 and in the units of unit_column, end exclusive, and what it
+  // becomes: `count` copies of `fill`.
+  bool run = false;
+  std::int32_t run_column = 0;
+  std::int32_t run_end_column = 0;
+  std::int64_t run_unit_column = 0;
+  std::int64_t run_unit_end_column = 0;
+  char fill = ' ';
+  std::size_t count = 0;
+};
+
+// What of the fix a report's entries carry.
+enum class FixUse {
+  none,
+  runs,  // each run's replacement, on its first fault
+  lines  // also each changed line's whole fixed text, on its first
+};
 
 // One fault, placed as the reports place it.
 struct PlacedFault {
@@ -33,6 +63,9 @@ struct PlacedFault {
   // Its line is switched off in the source: a report that lists it marks
   // it, the others leave it out.
   bool switched_off = false;
+  // The fix that goes with it, where the report carries fixes; null for
+  // none.
+  const FaultFix* fix = nullptr;
 };
 
 class Report {
@@ -48,9 +81,16 @@ class Report {
   };
   virtual std::unique_ptr<Entries> entries(std::string_view name,
                                            bool standard_input) const = 0;
-  // Whether the entries use unit columns, and fingerprints.
+  // Whether the entries use unit columns, fingerprints and fixes.
   virtual bool uses_units() const = 0;
   virtual bool uses_fingerprints() const = 0;
+  virtual FixUse uses_fixes() const { return FixUse::none; }
+
+  // The fix whose changes the entries carry.
+  void set_fix_settings(const checker::FixSettings& settings) {
+    fix_settings_ = settings;
+  }
+  const checker::FixSettings& fix_settings() const { return fix_settings_; }
 
   // PATH `id` is `name`, in the order of the PATHs (ids grow), each before
   // its files are checked: for the fingerprints of a name that more than
@@ -77,6 +117,7 @@ class Report {
 
  private:
   RepeatedNames names_;
+  checker::FixSettings fix_settings_;
 };
 
 // The report for `format`, which is not gnu; `version` is the tool's. Only
@@ -107,6 +148,10 @@ class FileReport final : public checker::DiagnosticOutput {
   void take_fault(const Fault& fault) override;
   void write_made(std::size_t, Maker, const void*) override {}
   void write_piece();
+  // The line's whole fixed text, in fixed_, and which of its faults is the
+  // first that the fix mends, in first_fixable_: made at its first fault,
+  // for the reports that carry whole lines.
+  void make_fixed_line();
 
   const bool units_;
   const bool fingerprints_;
@@ -123,6 +168,21 @@ class FileReport final : public checker::DiagnosticOutput {
   std::size_t start_ = 0;  // past a byte-order mark that begins the file
   std::size_t counted_ = 0;
   std::int64_t units_counted_ = 1;
+  // The fix: the lexer that reads every line (literals span lines), the
+  // lexis of the line, the fix of its faults as they come, and what the
+  // fault at hand gets of it.
+  const FixUse fixes_;
+  const checker::FixSettings fix_settings_;
+  checker::LiteralLexer lexer_;
+  const checker::LineLexis* lexis_ = nullptr;
+  std::optional<checker::LineFixBuilder> builder_;
+  std::size_t fault_index_ = 0;  // of the next fault in the line
+  std::size_t run_counted_ = 0;  // where the units of runs are counted to
+  std::int64_t run_units_ = 1;
+  FaultFix fault_fix_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t first_fixable_ = kNone;
+  std::string fixed_;
 };
 
 }  // namespace osklet_files

@@ -1,6 +1,9 @@
 // reviewdog's rdjsonl: one diagnostic a line, each a JSON object, with
 // columns in bytes from 1 (that format's own unit, so osklet's columns)
-// and a range whose end is exclusive.
+// and a range whose end is exclusive. A line that the fix changes has its
+// fixed text as a suggestion on its first diagnostic that the fix mends:
+// review tools suggest whole lines, and two on one line could not both be
+// taken.
 #pragma once
 
 #include "osklet-files/report.h"
@@ -13,6 +16,7 @@ class RdjsonlReport final : public Report {
                                    bool standard_input) const override;
   bool uses_units() const override { return false; }
   bool uses_fingerprints() const override { return false; }
+  FixUse uses_fixes() const override { return FixUse::lines; }
   // No head, no tail: the report is its lines.
   void begin(StandardOutput&) override {}
   void end(StandardOutput&) override {}

@@ -33,44 +33,78 @@ Json rule(std::string_view id, std::string_view description) {
 }
 
 // The results of one file: for each rule a pattern with holes for the
-// line, the columns and the fingerprint, and another for a fault that a
-// switch in the source turned off, which code scanning shows as dismissed.
+// line, the columns and the fingerprint, another with the fix of the run
+// that the result's fault begins, and another for a fault that a switch
+// in the source turned off, which code scanning shows as dismissed.
 class SarifEntries final : public Report::Entries {
  public:
   SarifEntries(std::string_view name, bool standard_input) {
     const Json location = artifact_location(name, standard_input);
-    for (const bool off : {false, true})
-      for (const bool tab : {true, false})
-        make(results_[off][tab], location, tab, off);
+    for (const bool tab : {true, false}) {
+      make(results_[false][tab], location, tab, false, false);
+      make(results_[true][tab], location, tab, true, false);
+      make(fixed_[tab], location, tab, false, true);
+    }
   }
 
   void add(const PlacedFault& fault, std::string& into) override {
     char hash[16];
     write_hex(hash, fault.fingerprint);
     into += ",\n";  // the first of the report is left out
-    results_[fault.switched_off][fault.tab].fill(
-        into, {Digits(fault.line), Digits(fault.unit_column),
-               Digits(fault.unit_end_column), {hash, sizeof hash}});
+    const Digits line(fault.line);
+    if (fault.switched_off || fault.fix == nullptr || !fault.fix->run) {
+      results_[fault.switched_off][fault.tab].fill(
+          into, {line, Digits(fault.unit_column),
+                 Digits(fault.unit_end_column), {hash, sizeof hash}});
+      return;
+    }
+    text_.clear();
+    frame::append_json(text_, Json(std::string(fault.fix->count, fault.fix->fill)));
+    fixed_[fault.tab].fill(
+        into, {line, Digits(fault.unit_column), Digits(fault.unit_end_column),
+               {hash, sizeof hash}, line, Digits(fault.fix->run_unit_column),
+               Digits(fault.fix->run_unit_end_column), text_});
   }
 
  private:
-  static void make(Pattern& result, const Json& location, bool tab,
-                   bool off) {
-    {
-      JsonFrame f(result);
-      f.open_object();
-      f.member("ruleId", tab ? checker::kTabRule : checker::kDoubleSpaceRule);
-      f.member("ruleIndex", tab ? 0 : 1);
-      f.member("level", "warning");
-      f.member("message", {{"text", tab ? checker::kTabMessage
-                                        : checker::kDoubleSpaceMessage}});
-      f.key("locations");
+  static void make(Pattern& pattern, const Json& location, bool tab,
+                   bool off, bool with_fix) {
+    JsonFrame f(pattern);
+    f.open_object();
+    f.member("ruleId", tab ? checker::kTabRule : checker::kDoubleSpaceRule);
+    f.member("ruleIndex", tab ? 0 : 1);
+    f.member("level", "warning");
+    f.member("message", {{"text", tab ? checker::kTabMessage
+                                      : checker::kDoubleSpaceMessage}});
+    f.key("locations");
+    f.open_array();
+    f.open_object();
+    f.key("physicalLocation");
+    f.open_object();
+    f.member("artifactLocation", location);
+    region(f);
+    f.close();  // the physical location
+    f.close();  // the location
+    f.close();  // the locations
+    f.key("partialFingerprints");
+    f.open_object();
+    f.key("primaryLocationLineHash");
+    f.string_hole();
+    f.close();
+    if (off)
+      f.member("suppressions", Json::array({{{"kind", "inSource"}}}));
+    if (with_fix) {
+      f.key("fixes");
       f.open_array();
       f.open_object();
-      f.key("physicalLocation");
+      f.key("artifactChanges");
+      f.open_array();
       f.open_object();
       f.member("artifactLocation", location);
-      f.key("region");
+      f.key("replacements");
+      f.open_array();
+      f.open_object();
+      f.key("deletedRegion");
       f.open_object();
       f.key("startLine");
       f.number_hole();
@@ -78,24 +112,40 @@ class SarifEntries final : public Report::Entries {
       f.number_hole();
       f.key("endColumn");
       f.number_hole();
-      f.close();  // the region
-      f.close();  // the physical location
-      f.close();  // the location
-      f.close();  // the locations
-      f.key("partialFingerprints");
-      f.open_object();
-      f.key("primaryLocationLineHash");
-      f.string_hole();
       f.close();
-      if (off)
-        f.member("suppressions", Json::array({{{"kind", "inSource"}}}));
-      f.close();  // the result
+      f.key("insertedContent");
+      f.open_object();
+      f.key("text");
+      f.number_hole();  // a whole JSON string
+      f.close();
+      f.close();  // the replacement
+      f.close();  // the replacements
+      f.close();  // the change
+      f.close();  // the changes
+      f.close();  // the fix
+      f.close();  // the fixes
     }
+    f.close();  // the result
+  }
+
+  // "region", with holes for its line and columns.
+  static void region(JsonFrame& f) {
+    f.key("region");
+    f.open_object();
+    f.key("startLine");
+    f.number_hole();
+    f.key("startColumn");
+    f.number_hole();
+    f.key("endColumn");
+    f.number_hole();
+    f.close();
   }
 
   // By whether the fault is switched off, then by rule: the double-space
-  // rule's, the tab rule's.
+  // rule's, the tab rule's; and the results with a fix, by rule.
   Pattern results_[2][2];
+  Pattern fixed_[2];
+  std::string text_;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ class SarifReport final : public Report {
                                    bool standard_input) const override;
   bool uses_units() const override { return true; }
   bool uses_fingerprints() const override { return true; }
+  FixUse uses_fixes() const override { return FixUse::runs; }
   void begin(StandardOutput& out) override;
   void end(StandardOutput& out) override;
   void failed(std::uint64_t number, std::string_view name,

@@ -20,6 +20,13 @@ void StandardOutput::start(bool output_closed) {
   }
 }
 
+void StandardOutput::use_binary() {
+  if (!text_mode_)
+    return;
+  text_mode_ = false;
+  buffer_.attach(platform_streams::write_output, !interactive_, false);
+}
+
 bool StandardOutput::shows_colors() {
   return interactive_ && platform_streams::output_shows_colors();
 }

@@ -37,6 +37,10 @@ class StandardOutput {
   // that the first byte to go there is a write error.
   void start(bool output_closed = false);
 
+  // Every byte leaves as it is, no LF as CR LF: for a text that is itself
+  // the output (--fix -, --diff). Before anything is written.
+  void use_binary();
+
   // Standard output is a terminal, which gets every piece at once.
   bool interactive() const { return interactive_; }
   // Standard output is a terminal that shows the colours of SGR sequences

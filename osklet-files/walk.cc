@@ -698,21 +698,40 @@ void Walk::drop_path(Node* node) {
   path_nodes_.pop_front();
 }
 
+bool Walk::output_goes_out(Node& node) {
+  HeldOutput& h = node.held;
+  if (!h.identified)
+    return true;
+  if (!h.order_known) {
+    h.order_known = true;
+    h.repeated = !files_out_.insert({h.device, h.inode}).second;
+  }
+  return !h.repeated;
+}
+
 // Held by the head: what `node` held goes out, then its message. The chunks
 // stay with the node until they are written.
 void Walk::write_held(Node& node) {
   HeldOutput& h = node.held;
-  out_.write_chunks(h.first);
-  if (h.faults > 0)
-    faults_ = true;
+  counts_.fixed_faults += h.fixed;
+  counts_.fixed_files += h.rewritten ? 1 : 0;
+  if (output_goes_out(node)) {
+    out_.write_chunks(h.first);
+    if (h.faults > 0)
+      faults_ = true;
+    counts_.faults += h.faults;
+    counts_.faulty_files += h.faults > 0 ? 1 : 0;
+  }
   if (node.passed_by != nullptr)
     for (const std::string& line : *node.passed_by)
       out_.error_line({"osklet-files: ", line});
   const Failure& f = h.failure;
-  counts_.faults += h.faults;
-  counts_.faulty_files += h.faults > 0 ? 1 : 0;
+  if (!h.note.empty()) {
+    shown_name(node, name_);
+    out_.error_line({"osklet-files: ", name_, ": ", h.note});
+  }
   if (f.kind == Failure::Kind::none) {
-    counts_.files_checked += h.checked ? 1 : 0;
+    counts_.files_checked += h.checked && !h.repeated ? 1 : 0;
     return;
   }
   ++counts_.failed;

@@ -27,7 +27,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "osklet-files/count_line.h"
@@ -107,6 +109,9 @@ class Walk {
     return head_.load(std::memory_order_acquire) == &node;
   }
   void wait_for_turn(Node& node, Condition& turn);
+  // By the holder of the head, at `node`: whether its output goes out. It
+  // does unless its file came before in the order, under another name.
+  bool output_goes_out(Node& node);
   ChunkPool& pool() { return pool_; }
   StandardOutput& out() { return out_; }
   std::size_t item_most_chunks() const { return item_most_chunks_; }
@@ -196,6 +201,8 @@ class Walk {
   std::uint64_t failures_told_ = 0;
   std::string name_;
   std::vector<Node*> passing_;
+  // The files whose output went out, for those taken once a run.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files_out_;
 };
 
 }  // namespace osklet_files

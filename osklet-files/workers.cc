@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "osklet-files/unified_diff.h"
+#include "osklet-files/whole_text.h"
 
 namespace osklet_files {
 
@@ -127,7 +130,7 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     return;
   }
   if (!file.is_directory()) {
-    check(task, file, name, own);
+    check(task, file, name, own, {nullptr, {}, name});
     return;
   }
   task.node->ino = file.ino();
@@ -205,27 +208,194 @@ void Workers::check_entry(const Walk::Task& task, Own& own) {
     finish(task, failure, own);
     return;
   }
-  check(task, file, name, own);
+  check(task, file, name, own, {task.directory, task.node->name, name});
 }
 
 void Workers::check(const Walk::Task& task, FileSource& file,
-                    const std::string& name, Own& own) {
+                    const std::string& name, Own& own,
+                    const FileTarget& target) {
   if (filter_ != nullptr && filter_->lists_files()) {
     list_name(task, name, own);
     return;
   }
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
-  bool ctrl_z = false;
   const Node* path = task.node;
   while (path->parent != nullptr)
     path = path->parent;
-  const Failure failure =
-      check_file(file, own.reader, out, ctrl_z, report_, false, path->id,
-                 switches_);
+  Failure failure;
+  if (mode_ == Mode::fix) {
+    failure = fix(*task.node, file, target, out, own, path->id);
+  } else if (mode_ == Mode::diff) {
+    failure = diff(*task.node, file, name, out, own);
+  } else {
+    bool ctrl_z = false;
+    failure = check_file(file, own.reader, out, ctrl_z, report_, false,
+                         path->id, switches_);
+  }
   counted(*task.node, out);
+  // One long file does not hold its memory for the rest of the run.
+  if (own.text.capacity() > Reader::kKeptCapacity)
+    std::string().swap(own.text);
+  if (own.fixed.capacity() > Reader::kKeptCapacity)
+    std::string().swap(own.fixed);
   tell_end(WalkHooks::Step::check, name);
   finish(task, failure, own);
+}
+
+namespace {
+
+Failure read_failure(int error) {
+  Failure failure;
+  if (error == kNoMemory) {
+    failure.kind = Failure::Kind::text;
+    failure.text = kNoMemoryForText;
+  } else {
+    failure.kind = Failure::Kind::error;
+    failure.error = error;
+  }
+  return failure;
+}
+
+Failure utf16_failure() {
+  Failure failure;
+  failure.kind = Failure::Kind::text;
+  failure.text = kUtf16Text;
+  return failure;
+}
+
+// What a file told as "not fixed" is told with.
+constexpr std::string_view kNotRegular = "not a regular file: not fixed";
+constexpr std::string_view kInputNotFixed =
+    "standard input is fixed only as the one PATH of --fix";
+
+}  // namespace
+
+// --fix: the file's text fixed and written in its place, then checked as it
+// now is, so that the faults left are told where they stand, in the lines
+// or the report asked for.
+Failure Workers::fix(Node& node, FileSource& file, const FileTarget& target,
+                     ItemOutput& out, Own& own, std::uint64_t path) {
+  FileFacts facts;
+  if (const int error = file.facts(facts); error != 0)
+    return read_failure(error);
+  bool ctrl_z = false;
+  if (!facts.regular) {
+    // A FIFO or a device: checked as it comes, and not written.
+    const Failure failure = check_file(file, own.reader, out, ctrl_z, report_,
+                                       false, path, switches_);
+    if (out.fault_count() > 0)
+      node.held.note = kNotRegular;
+    return failure;
+  }
+  bool first = false;
+  const FileClaims::Key key = claims_.claim(facts, first);
+  node.held.identified = true;
+  node.held.device = key.first;
+  node.held.inode = key.second;
+  if (!first) {
+    // Another name of the file came first, and has fixed it: this one
+    // tells of it as it now is, in case it comes first in the order.
+    FileSource again;
+    const int error =
+        target.directory != nullptr
+            ? again.open_entry(*target.directory, std::string(target.name),
+                               std::string(target.path))
+            : again.open_path(std::string(target.path));
+    if (error != 0)
+      return read_failure(error);
+    return check_file(again, own.reader, out, ctrl_z, report_, false, path,
+                      switches_);
+  }
+  Failure written;
+  std::string_view text;
+  const int error = read_whole(file.source(), own.text, text);
+  file.close();
+  if (error != 0) {
+    claims_.done(key);
+    return read_failure(error);
+  }
+  std::string_view now = text;
+  // The lines switches turn off are left as they are; the fix keeps every
+  // line end and comment, so they are the same lines of the fixed text.
+  checker::SwitchedLines switched;
+  if (switches_)
+    switched = switches_of(text);
+  if (!begins_as_utf16(text)) {
+    const checker::TextFix fixed =
+        checker::fix_text(text, settings_, switched.ranges());
+    if (!fixed.runs.empty()) {
+      checker::fixed_text(text, fixed, own.fixed);
+      Replacement replacement;
+      ReplaceFailure failure = replacement.prepare(target, facts, own.fixed);
+      if (!failure.failed()) {
+        claims_.renamed(key, replacement.inode());
+        failure = replacement.commit();
+      }
+      if (failure.failed()) {
+        written.kind = Failure::Kind::not_written;
+        written.error = failure.error;
+        written.text = failure.text;
+      } else {
+        node.held.fixed = fixed.fixed;
+        node.held.rewritten = true;
+        now = own.fixed;
+      }
+    }
+  }
+  claims_.done(key);
+  const Failure failure =
+      check_text(now, own.reader, out, report_, path, &switched);
+  return written.kind != Failure::Kind::none ? written : failure;
+}
+
+// --diff: the file's text read whole, and the diff of its fix.
+Failure Workers::diff(Node& node, FileSource& file, const std::string& name,
+                      ItemOutput& out, Own& own) {
+  FileFacts facts;
+  if (const int error = file.facts(facts); error != 0)
+    return read_failure(error);
+  if (facts.regular) {
+    node.held.identified = true;
+    node.held.device = facts.device;
+    node.held.inode = facts.inode;
+  }
+  std::string_view text;
+  if (const int error = read_whole(file.source(), own.text, text); error != 0)
+    return read_failure(error);
+  node.held.checked = true;
+  if (begins_as_utf16(text))
+    return utf16_failure();
+  const checker::TextFix fixed = checker::fix_text(
+      text, settings_,
+      switches_ ? switches_of(text).ranges()
+                : std::vector<checker::LineRange>());
+  if (fixed.runs.empty())
+    return {};
+  // The faults it would fix make the status.
+  out.count_faults(fixed.fixed);
+  if (quiet_)
+    return {};
+  struct Put {
+    ItemOutput& out;
+    static void piece(void* context, std::string_view bytes) {
+      ItemOutput& o = static_cast<Put*>(context)->out;
+      // In pieces no larger than a chunk of held output.
+      while (!bytes.empty()) {
+        const std::string_view part = bytes.substr(0, 8192);
+        bytes.remove_prefix(part.size());
+        o.write_line(part.size(), make, &part);
+      }
+    }
+    static char* make(char* into, const void* context) {
+      const std::string_view& part =
+          *static_cast<const std::string_view*>(context);
+      part.copy(into, part.size());
+      return into + part.size();
+    }
+  } put{out};
+  unified_diff(name, text, fixed, Put::piece, &put);
+  return {};
 }
 
 // The name of a file that would be checked, on a line of its own.
@@ -265,12 +435,20 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     FileSource file;
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
-    bool ctrl_z = false;
-    failure = check_file(file, own.reader, out, ctrl_z, report_, true,
-                         task.node->id, switches_);
-    counted(*task.node, out);
     // The next to read it holds the head after this one.
-    input_ended_.store(ctrl_z, std::memory_order_relaxed);
+    if (mode_ == Mode::fix) {
+      failure.kind = Failure::Kind::text;
+      failure.text = kInputNotFixed;
+    } else if (mode_ == Mode::diff) {
+      failure = diff(*task.node, file, "-", out, own);
+      input_ended_.store(true, std::memory_order_relaxed);
+    } else {
+      bool ctrl_z = false;
+      failure = check_file(file, own.reader, out, ctrl_z, report_, true,
+                           task.node->id, switches_);
+      input_ended_.store(ctrl_z, std::memory_order_relaxed);
+    }
+    counted(*task.node, out);
   }
   finish(task, failure, own);
 }

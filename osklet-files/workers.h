@@ -10,8 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "checker/layout_fix.h"
 #include "osklet-files/file_check.h"
+#include "osklet-files/file_claims.h"
+#include "osklet-files/file_replace.h"
 #include "osklet-files/item_output.h"
+#include "osklet-files/options.h"
 #include "osklet-files/report.h"
 #include "osklet-files/threads.h"
 #include "osklet-files/walk.h"
@@ -48,6 +52,13 @@ class Workers {
 
   // What the files' faults become; plain lines unless told.
   void set_line_style(LineStyle style) { style_ = style; }
+  // What is done with the files: checked unless told. `quiet`: a diff is
+  // not written, only its being there told by the status.
+  void set_mode(Mode mode, checker::FixSettings settings, bool quiet) {
+    mode_ = mode;
+    settings_ = settings;
+    quiet_ = quiet;
+  }
   // Whether the switches in the files' comments turn lines off.
   void set_switches(bool on) { switches_ = on; }
 
@@ -63,6 +74,9 @@ class Workers {
     Condition turn;
     NameCache names;
     std::vector<Entry> entries;
+    // A file's text read whole, and its fixed copy, for --fix and --diff.
+    std::string text;
+    std::string fixed;
     // The next task, when the walk handed it on as the last one ended.
     Walk::Task next;
     bool has_next = false;
@@ -78,7 +92,11 @@ class Workers {
   void list_entry(Walk::Task task, Own& own);
   void check_entry(const Walk::Task& task, Own& own);
   void check(const Walk::Task& task, FileSource& file,
-             const std::string& name, Own& own);
+             const std::string& name, Own& own, const FileTarget& target);
+  Failure fix(Node& node, FileSource& file, const FileTarget& target,
+              ItemOutput& out, Own& own, std::uint64_t path);
+  Failure diff(Node& node, FileSource& file, const std::string& name,
+               ItemOutput& out, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
   void list_name(const Walk::Task& task, const std::string& name, Own& own);
   void wait_for_turn(const Walk::Task& task, Own& own);
@@ -93,6 +111,10 @@ class Workers {
   const WalkHooks* const hooks_;
   const WalkFilter* filter_ = nullptr;
   LineStyle style_ = LineStyle::plain;
+  Mode mode_ = Mode::check;
+  checker::FixSettings settings_;
+  bool quiet_ = false;
+  FileClaims claims_;
   bool switches_ = false;
   ThreadGroup threads_;
   std::atomic<int> started_ = 1;

@@ -428,16 +428,14 @@ starts, here one at a path off PATH, and gets its diagnostics."
 ;;;; eglot fixes the layout through osklet-lsp
 
 (defun osklet-test--fix (file width)
-  "The layout fix of FILE's bytes at tab WIDTH, as the command line
-gives it."
+  "What `osklet-files --fix -' makes of FILE's bytes at tab WIDTH."
   (with-temp-buffer
     (set-buffer-multibyte nil)
     (let ((coding-system-for-read 'no-conversion)
           (coding-system-for-write 'no-conversion))
-      (should (eq 0 (call-process-region
-                     (progn (insert-file-contents-literally file)
-                            (prog1 (buffer-string) (erase-buffer)))
-                     nil "fix_filter" nil t nil (number-to-string width)))))
+      (should (eq 0 (call-process "osklet-files" file '(t nil) nil
+                                  (format "--tab-width=%d" width)
+                                  "--fix" "-"))))
     (buffer-string)))
 
 (defun osklet-test--bytes (file)
@@ -549,10 +547,10 @@ whole buffer, each give the fix of the file's bytes."
                                   "source.fixAll.osklet")
         (should (equal (osklet-test--saved-bytes) fix))))))
 
-(ert-deftest osklet-eglot-fixes-on-save-at-its-tab-width ()
+(defun osklet-test--fixes-on-save (eglot)
   "The set-up of doc/editors.md, `osklet-format-on-save-mode' from the
-mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
-  (require 'eglot)
+mode's hook, fixes a file as it is saved, at `osklet-tab-width': under
+eglot when EGLOT, else through osklet-files --fix -."
   (osklet-test--in-scratch
     (let ((file (expand-file-name "width.e" osklet-test--folder))
           (osklet-tab-width 8)
@@ -563,8 +561,9 @@ mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
         (should-not (equal fix (osklet-test--fix file 4)))
         (with-current-buffer (find-file-noselect file)
           (should osklet-format-on-save-mode)
-          (apply #'eglot (eglot--guess-contact))
-          (osklet-test--eglot-wait 10)
+          (when eglot
+            (apply #'eglot (eglot--guess-contact))
+            (osklet-test--eglot-wait 10))
           (unwind-protect
               (progn
                 (goto-char (point-max))
@@ -572,7 +571,40 @@ mode's hook, fixes the file as it is saved, at `osklet-tab-width'."
                 (save-buffer)
                 (should (equal (osklet-test--bytes file)
                                (concat fix "-- the end\n"))))
-            (eglot-shutdown (eglot-current-server))))))))
+            (when eglot
+              (eglot-shutdown (eglot-current-server)))))))))
+
+(ert-deftest osklet-eglot-fixes-on-save-at-its-tab-width ()
+  "Under eglot, `osklet-format-on-save-mode' fixes the file as saved."
+  (require 'eglot)
+  (osklet-test--fixes-on-save t))
+
+;;;; Fixing without eglot: osklet-files --fix -
+
+(ert-deftest osklet-files-format-buffer-fixes-the-text-as-saved ()
+  "Without eglot, `osklet-format-buffer' puts the buffer's text, as it
+would be saved, through osklet-files --fix -: the buffer is then the
+fix of the file's bytes, with mixed and CR LF line ends, and point
+stays on its text.  A filter that fails leaves the buffer as it was."
+  (osklet-test--in-scratch
+    (dolist (crlf '(nil t))
+      (let* ((file (osklet-test--copy (if crlf "crlf.e" "mixed.e") crlf))
+             (fix (osklet-test--fix file 4)))
+        (should-not (equal fix (osklet-test--bytes file)))
+        (with-current-buffer (find-file-noselect file)
+          (let ((before (buffer-string)))
+            (let ((osklet-files-program "false"))
+              (should-error (osklet-format-buffer)))
+            (should (equal (buffer-string) before)))
+          (goto-char (point-max))
+          (search-backward "end")
+          (osklet-format-buffer)
+          (should (looking-at "end\n\\'"))
+          (should (equal (osklet-test--saved-bytes) fix)))))))
+
+(ert-deftest osklet-files-fixes-on-save-at-its-tab-width ()
+  "Without eglot, `osklet-format-on-save-mode' fixes the file as saved."
+  (osklet-test--fixes-on-save nil))
 
 ;;;; Compilation mode: osklet-files on the files
 

@@ -93,7 +93,8 @@ TEST(OskletFilesLimits, ALineOfMillionsOfFaultsGivesItsReportInLittleMemory) {
       {"gnu", "\n", ":1:2:tab(s) not at the beginning of line\n"},
 #ifdef TOOLS_JSON
       {"sarif", "\"ruleId\"", "}\n"},
-      {"rdjsonl", "\n", "\"misplaced-tab\"}}\n"},
+      // The tab of next.e, the last, with the fix of its line.
+      {"rdjsonl", "\n", "\"text\":\"a b\"}]}\n"},
       {"gitlab", "\"check_name\"", "]\n"},
 #endif
   };

@@ -524,6 +524,8 @@ TEST(OskletFiles, ShowsItsUsageAndVersion) {
   Result r = run_files({"--help"});
   EXPECT_EQ(r.out.rfind("usage: osklet-files [-j N] [--format=FORMAT] "
                         "[--color=WHEN] [-q]\n"
+                        "                    [--fix | --diff] "
+                        "[--tab-width=N]\n"
                         "                    [--no-switches] "
                         "[--files0-from=FILE]\n"
                         "                    [--exclude=PATTERN]... "

@@ -59,14 +59,9 @@ json start(Client& client, json capabilities, json options = nullptr) {
 json tab_width(int w) { return {{"tabWidth", w}}; }
 
 // Opens the document and returns the diagnostics published for it.
-json open(Client& client, const std::string& uri, const std::string& text,
-          int version = 1) {
-  client.notify("textDocument/didOpen",
-                {{"textDocument",
-                  {{"uri", uri},
-                   {"languageId", "eiffel"},
-                   {"version", version},
-                   {"text", text}}}});
+json open_and_read(Client& client, const std::string& uri,
+                   const std::string& text) {
+  lsp_client::open(client, uri, text);
   return client.publication(uri)["diagnostics"];
 }
 
@@ -223,7 +218,7 @@ TEST(OskletLspFix, FormatsToTheFixInEachEncoding) {
       Client client(server());
       start(client, capabilities(units), tab_width(c.tab_width));
       const std::string uri = "file:///t.e";
-      open(client, uri, c.text);
+      open_and_read(client, uri, c.text);
       const json edits = format(client, uri);
       const std::string what = std::string(encoding_name(units)) + " at " +
                                std::to_string(c.tab_width) + ": " +
@@ -265,7 +260,7 @@ TEST(OskletLspFix, LeavesTheLinesSwitchedOffAsTheyAre) {
   for (const Units units : kEncodings) {
     Client client(server());
     start(client, capabilities(units));
-    const json diagnostics = open(client, "file:///s.e", text);
+    const json diagnostics = open_and_read(client, "file:///s.e", text);
     EXPECT_EQ(diagnostics.size(), 4u) << diagnostics.dump();  // lines 2, 6
     EXPECT_EQ(apply(text, format(client, "file:///s.e"), units), expected)
         << encoding_name(units);
@@ -296,7 +291,7 @@ TEST(OskletLspFix, PlacesTheFixturesEditsInEachEncoding) {
   for (const Units units : kEncodings) {
     Client client(server());
     start(client, capabilities(units));
-    open(client, "file:///f.e", text);
+    open_and_read(client, "file:///f.e", text);
     const json edits = format(client, "file:///f.e");
     ASSERT_EQ(edits.size(), std::size(places)) << edits.dump();
     for (std::size_t i = 0; i < edits.size(); ++i) {
@@ -340,7 +335,7 @@ TEST(OskletLspFix, TakesTheTabWidthOnlyFromTheInitializationOptions) {
   for (const Width& w : widths) {
     Client client(server());
     start(client, capabilities(Units::utf16), w.options);
-    open(client, "file:///w.e", text);
+    open_and_read(client, "file:///w.e", text);
     EXPECT_EQ(shown(apply(text, format(client, "file:///w.e"), Units::utf16)),
               shown(w.fixed))
         << w.options.dump();
@@ -363,7 +358,7 @@ TEST(OskletLspFix, RandomTextsGetTheFixAndTheirRunsQuickFixes) {
       for (int round = 0; round < 40; ++round) {
         const std::string text = fix_properties::random_text(random, true);
         const std::string uri = "file:///r/" + std::to_string(round) + ".e";
-        const json published = open(client, uri, text);
+        const json published = open_and_read(client, uri, text);
         const std::string what = std::string(encoding_name(units)) + " at " +
                                  std::to_string(width) + ": " + shown(text);
         const json edits = format(client, uri);
@@ -431,7 +426,7 @@ TEST(OskletLspFix, FormatsTheRunsThatStartInARange) {
   for (const Units units : kEncodings) {
     Client client(server());
     start(client, capabilities(units));
-    open(client, "file:///range.e", text);
+    open_and_read(client, "file:///range.e", text);
     for (const Range& r : ranges) {
       const json response = client.request(
           "textDocument/rangeFormatting",
@@ -483,7 +478,7 @@ TEST(OskletLspFix, OffersTheKindsThatOnlyAsksFor) {
   };
   Client client(server());
   start(client, capabilities(Units::utf16));
-  const json published = open(client, "file:///k.e", text);
+  const json published = open_and_read(client, "file:///k.e", text);
   ASSERT_EQ(published.size(), 1u);
   for (const Only& c : cases)
     EXPECT_EQ(kinds(actions(client, "file:///k.e", published, c.only)),
@@ -497,7 +492,7 @@ TEST(OskletLspFix, FixesTheRunOfEachDiagnosticOfTheContext) {
   Client client(server());
   start(client, capabilities(Units::utf16));
   const std::string uri = "file:///q.e";
-  const json published = open(client, uri, text);
+  const json published = open_and_read(client, uri, text);
   ASSERT_EQ(published.size(), 6u) << published.dump();
   const json four = {published[0], published[1], published[2]};
 
@@ -557,7 +552,7 @@ TEST(OskletLspFix, FindsADiagnosticSentBackInBytes) {
   Client client(server());
   start(client, capabilities(Units::utf16));
   const std::string uri = "file:///n.e";
-  const json published = open(client, uri, text);
+  const json published = open_and_read(client, uri, text);
   ASSERT_EQ(published.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
     json in_bytes = published[i];
@@ -592,7 +587,7 @@ TEST(OskletLspFix, AnswersForADocumentNotOpenAndParamsOfTheWrongShape) {
        {"context", {{"diagnostics", json::array()}}}});
   EXPECT_EQ(asked["result"], json::array()) << asked.dump();
 
-  open(client, "file:///s.e", "x  y\n");
+  open_and_read(client, "file:///s.e", "x  y\n");
   const json wrong[] = {
       {{"textDocument", "file:///s.e"}},
       {{"textDocument", document("file:///s.e")}, {"range", "all"}},

@@ -43,16 +43,6 @@ json offering(Units units) {
   return {{"general", {{"positionEncodings", {encoding_name(units)}}}}};
 }
 
-void open(Client& client, const std::string& uri, const std::string& text,
-          int version = 1) {
-  client.notify("textDocument/didOpen",
-                {{"textDocument",
-                  {{"uri", uri},
-                   {"languageId", "eiffel"},
-                   {"version", version},
-                   {"text", text}}}});
-}
-
 std::string read_fixture() {
   std::ifstream in(FIXTURE_PATH, std::ios::binary);
   std::stringstream s;

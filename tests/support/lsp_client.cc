@@ -242,4 +242,14 @@ subprocess::Result Client::finish() {
   return child_.finish(inbox_);
 }
 
+void open(Client& client, const std::string& uri, const std::string& text,
+          int version) {
+  client.notify("textDocument/didOpen",
+                {{"textDocument",
+                  {{"uri", uri},
+                   {"languageId", "eiffel"},
+                   {"version", version},
+                   {"text", text}}}});
+}
+
 }  // namespace lsp_client

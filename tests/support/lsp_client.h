@@ -102,4 +102,8 @@ class Client {
   int next_id_ = 1;
 };
 
+// Opens document `uri` holding `text`, as an editor opens an Eiffel file.
+void open(Client& client, const std::string& uri, const std::string& text,
+          int version = 1);
+
 }  // namespace lsp_client

@@ -261,7 +261,8 @@ TEST(WindowsOskletFiles, ReportsNameFilesAsWindowsShowsThem) {
                         0),
             0u)
       << r.out;
-  EXPECT_EQ(r.out.find('\n'), r.out.find("}}\r\n") + 3);
+  // Its line, a suggestion of the fix at its end, ends in CR LF.
+  EXPECT_EQ(r.out.find('\n'), r.out.find("\"}]}\r\n") + 5);
   EXPECT_EQ(r.status, 1);
 }
 
