@@ -38,12 +38,21 @@ class Reader {
   // The room for the blocks; empty without memory for it (then the
   // stream's own serves).
   std::span<char> room();
+  // Gives back both, made again when next asked for.
+  void release() {
+    line_.reset();
+    room_.reset();
+    tried_room_ = false;
+  }
 
  private:
   std::optional<checker::LineBuffer> line_;
   std::unique_ptr<char[]> room_;
   bool tried_room_ = false;
 };
+
+inline constexpr std::string_view kNoMemoryForCheck =
+    "out of memory for its check";
 
 inline constexpr std::string_view kUtf16Text =
     "UTF-16 text, which is not checked (save it as UTF-8)";

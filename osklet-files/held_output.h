@@ -34,14 +34,28 @@ struct Failure {
   std::int64_t number = 0;
 };
 
-// What a failure is told as: "osklet-files: " and `line`, for the item
-// shown as `name`. A list's failures name the list instead.
+// What a failure is told as: "osklet-files: " and the pieces of `line`,
+// for the item shown as `name`. A list's failures name the list instead.
+// Made without memory of its own, for the head of the output to write
+// whatever memory is left: the views are of `name`, of the failure's
+// texts, and of the room within.
 struct FailureMessage {
-  std::string subject;  // the item, or the list ("-": standard input)
-  std::string reason;   // the REASON, also for a report
-  std::string line;     // the whole message, without "osklet-files: "
+  FailureMessage() = default;
+  FailureMessage(const FailureMessage&) = delete;
+  FailureMessage& operator=(const FailureMessage&) = delete;
+
+  std::string_view subject;  // the item, or the list ("-": standard input)
+  std::string_view reason;   // the REASON, also for a report
+  // The whole message, without "osklet-files: ".
+  static constexpr std::size_t kMostPieces = 8;
+  std::string_view line[kMostPieces];
+  std::size_t pieces = 0;
+
+  char reason_room[256];
+  char digits[24];
 };
-FailureMessage failure_message(const Failure& failure, std::string_view name);
+void failure_message(const Failure& failure, std::string_view name,
+                     FailureMessage& message);
 
 // How messages name a --files0-from list.
 std::string list_text(std::string_view list_name);
@@ -116,9 +130,13 @@ class ChunkCache {
   // Gives back a list of one cache's chunks linked by `next`, from any
   // thread.
   static void give_back(Chunk* first);
+  // Frees the chunks given back and not taken again, by the worker only:
+  // memory is short.
+  void release();
 
  private:
   friend class ChunkPool;
+  static std::size_t free_chunks(Chunk* list);
   ChunkPool& pool_;
   Chunk* free_ = nullptr;                   // the worker's alone
   alignas(64) std::atomic<Chunk*> back_ = nullptr;  // given back since

@@ -44,6 +44,40 @@ void shown_name(const Node& node, std::string& into) {
   std::memcpy(into.data(), top->name.data(), top->name.size());
 }
 
+void shown_name_pieces(const Node& node,
+                       void (*piece)(void* context, std::string_view),
+                       void* context) {
+  std::size_t levels = 0;
+  const Node* top = &node;
+  for (; top->parent != nullptr; top = top->parent)
+    ++levels;
+  const bool bare = !wants_separator(top->name);
+  piece(context, top->name);
+  for (std::size_t i = levels; i-- > 0;) {
+    const Node* at = &node;
+    for (std::size_t k = 0; k < i; ++k)
+      at = at->parent;
+    if (at->parent != top || !bare)
+      piece(context, std::string_view(&kSeparator, 1));
+    piece(context, at->name);
+  }
+}
+
+void NameCache::reserve(std::size_t length) {
+  text_.reserve(length);
+  levels_.reserve(64);
+  missing_.reserve(64);
+}
+
+void NameCache::release() {
+  levels_.clear();
+  levels_.shrink_to_fit();
+  missing_.clear();
+  missing_.shrink_to_fit();
+  text_.clear();
+  text_.shrink_to_fit();
+}
+
 const std::string& NameCache::name_of(const Node& node) {
   // Up from the node to the deepest one whose name the text already holds.
   missing_.clear();

@@ -19,6 +19,13 @@
 
 namespace osklet_files {
 
+// A stretch of the walk's order (walk.cc). A directory's come with its
+// entries, so that the walk makes none while it holds its lock.
+struct WalkStretch;
+struct WalkStretchesDeleter {
+  void operator()(WalkStretch* stretches) const;
+};
+
 struct Node {
   enum class Kind : std::uint8_t {
     path,            // a PATH not yet looked at
@@ -57,6 +64,12 @@ struct Node {
   // The entry last kept open of those that are directories, from which
   // this one opens again in one step.
   Node* open_child = nullptr;
+  // A directory or PATH: the stretch its entries take in the order; made
+  // with it, by its directory's listing or the reading of the PATHs.
+  WalkStretch* place = nullptr;
+  // A listed directory: the places of its subdirectories, and one for the
+  // files before the first of them.
+  std::unique_ptr<WalkStretch[], WalkStretchesDeleter> places;
   // The ignore rules of its entries, for its subfolders' listings.
   std::unique_ptr<IgnoreRules> rules;
   // What a --list-files run tells of the entries it passed by, on standard
@@ -74,6 +87,13 @@ std::string join(std::string_view directory, std::string_view name);
 // join() joins them. Shown names have no limit of length.
 void shown_name(const Node& node, std::string& into);
 
+// The pieces of the name shown for `node`, from its PATH down, each given
+// to `piece` as it comes: the same name as shown_name() makes, made of no
+// memory at all (each level found again from the node).
+void shown_name_pieces(const Node& node,
+                       void (*piece)(void* context, std::string_view),
+                       void* context);
+
 // Shown names, each made from the one before: a worker's tasks mostly
 // follow one another in the tree, and deep in a tree a name is long. The
 // name of a node whose directory's name was the last one's takes a copy of
@@ -82,6 +102,9 @@ class NameCache {
  public:
   // The shown name of `node`, until the next call.
   const std::string& name_of(const Node& node);
+  // Room for names of `length` bytes, made before it is needed; or none.
+  void reserve(std::size_t length);
+  void release();
 
  private:
   struct Level {

@@ -3,7 +3,9 @@
 // written in the order of the walk.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,9 +58,24 @@ int default_jobs(int processors) {
   std::exit(status);
 }
 
+[[noreturn]] void run(int argc, char** argv);
+
 }  // namespace
 
+// Memory short before a worker could even start, or for a report's last
+// words: the run ends with what it could write, as for any failure.
 int main(int argc, char** argv) {
+  try {
+    run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    out.error_line({"osklet-files: ", frame::error_text(ENOMEM)});
+    end(2);
+  }
+}
+
+namespace {
+
+void run(int argc, char** argv) {
   // Before any file is opened: one that took the number of a closed
   // standard stream would be read as standard input, or written to.
   const frame::io::ClosedStreams closed = frame::io::reserve_standard_streams();
@@ -114,13 +131,19 @@ int main(int argc, char** argv) {
     paths.emplace(options.paths);
   }
 
-  const int asked =
-      options.jobs > 0 ? options.jobs : default_jobs(processor_count());
+  const int processors = processor_count();
+  const int asked = fit_address_space(
+      options.jobs > 0 ? options.jobs : default_jobs(processors), processors);
   // Under a low limit of descriptors, no more workers than tasks at once.
   const DescriptorRoom room = descriptor_room(asked);
   const int jobs = static_cast<int>(std::min<std::size_t>(
       static_cast<std::size_t>(asked), room.tasks_at_once));
   WalkLimits limits;
+  // Under a limit of the address space, an eighth of it for the output
+  // held ahead of its turn at most.
+  if (const std::size_t space = address_space_limit(); space > 0)
+    limits.most_held = std::clamp<std::size_t>(
+        space / 8, limits.item_most_held, limits.most_held);
   limits.directories_kept_open = room.directories_kept_open;
   limits.tasks_at_once = room.tasks_at_once;
   limits.descend = jobs > 1;
@@ -166,3 +189,5 @@ int main(int argc, char** argv) {
     out.error_line({count_line(walk.counts())});
   end(walk.failures() ? 2 : walk.faults() ? 1 : 0);
 }
+
+}  // namespace

@@ -65,14 +65,24 @@ void PathSource::add_argument(std::vector<Path>& into,
   add(into, path);
 }
 
+Failure PathSource::list_failure(int error) const {
+  Failure failure;
+  failure.kind = Failure::Kind::list_error;
+  failure.error = error;
+  failure.text = list_name_;
+  return failure;
+}
+
 bool PathSource::next(std::vector<Path>& into, std::size_t most) {
   if (list_ == nullptr) {
     if (paths_.empty()) {
       add(into, std::string());  // the current directory
       return false;
     }
-    for (std::size_t n = 0; n < most && next_argument_ < paths_.size(); ++n)
-      add_argument(into, std::string(paths_[next_argument_++]));
+    for (std::size_t n = 0; n < most && next_argument_ < paths_.size(); ++n) {
+      add_argument(into, std::string(paths_[next_argument_]));
+      ++next_argument_;
+    }
     return next_argument_ < paths_.size();
   }
   // Names up to the end of what the list's last read brought: a list from

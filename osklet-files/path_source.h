@@ -44,6 +44,11 @@ class PathSource {
   // Windows a command line's PATH with a wildcard in its last name that
   // names no file gives its matches instead.
   bool next(std::vector<Path>& into, std::size_t most);
+  // When next() runs out of memory: the command line's PATHs are read
+  // again from the one it could not hold; a list's names cannot be, and
+  // it ends with its failure for `error`, its last name lost.
+  bool reads_again() const { return list_ == nullptr; }
+  Failure list_failure(int error) const;
 
  private:
   void add(std::vector<Path>& into, std::string name);

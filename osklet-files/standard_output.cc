@@ -2,6 +2,7 @@
 
 #include "osklet-files/held_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +14,12 @@ void StandardOutput::start(bool output_closed) {
   interactive_ = platform_streams::output_is_terminal();
   text_mode_ = platform_streams::text_mode();
   buffer_.attach(platform_streams::write_output, !interactive_, text_mode_);
+  // The pieces of one writing out, made now: the head writes whatever
+  // memory is left (without the room, held lines are copied instead).
+  try {
+    pieces_.reserve(kMostPieces);
+  } catch (const std::bad_alloc&) {
+  }
   // Without memory for the block, the frame's buffer serves.
   if (!interactive_) {
     platform_streams::widen_pipe();
@@ -59,6 +66,14 @@ void StandardOutput::write_chunks(const Chunk* first) {
       write(bytes);
       continue;
     }
+    // The room for the pieces was made at the start: once it is full, what
+    // is gathered goes out; without it, the bytes go through the block.
+    if (pieces_.capacity() < 2) {
+      write(bytes);
+      continue;
+    }
+    if (pieces_.size() == pieces_.capacity())
+      send();
     if (pieces_.empty() && used_ > 0)
       pieces_.emplace_back(block_.get(), used_);
     pieces_.push_back(bytes);
@@ -152,12 +167,45 @@ void StandardOutput::pass(std::string_view bytes) {
 
 void StandardOutput::error_line(
     std::initializer_list<std::string_view> pieces) {
+  error_line(std::span<const std::string_view>(pieces.begin(), pieces.size()));
+}
+
+void StandardOutput::error_line(std::span<const std::string_view> pieces) {
   flush();
-  std::string line;
+  const std::string_view end = text_mode_ ? "\r\n" : "\n";
+  std::size_t size = end.size();
   for (std::string_view piece : pieces)
-    line += piece;
-  line += text_mode_ ? "\r\n" : "\n";
-  platform_streams::write_error(line.data(), line.size());
+    size += piece.size();
+  // In one write, so that the line reaches a standard error it shares with
+  // other programs whole: joined on the stack where it fits, else in
+  // memory made for it, and piece by piece without any left.
+  char room[2048];
+  std::unique_ptr<char[]> longer;
+  char* line = room;
+  if (size > sizeof room) {
+    longer.reset(new (std::nothrow) char[size]);
+    line = longer.get();
+  }
+  if (line == nullptr) {
+    for (std::string_view piece : pieces)
+      platform_streams::write_error(piece.data(), piece.size());
+    platform_streams::write_error(end.data(), end.size());
+    return;
+  }
+  char* at = line;
+  for (std::string_view piece : pieces)
+    at = std::copy(piece.begin(), piece.end(), at);
+  std::copy(end.begin(), end.end(), at);
+  platform_streams::write_error(line, size);
+}
+
+void StandardOutput::error_piece(std::string_view piece, bool last) {
+  flush();
+  platform_streams::write_error(piece.data(), piece.size());
+  if (last) {
+    const std::string_view end = text_mode_ ? "\r\n" : "\n";
+    platform_streams::write_error(end.data(), end.size());
+  }
 }
 
 }  // namespace osklet_files

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,8 @@ namespace osklet_files {
 class StandardOutput {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Pieces gathered for one write at most.
+  static constexpr std::size_t kMostPieces = 1024;
 
   // Attaches the streams. Call it before any thread but the first starts:
   // on POSIX it gives SIGPIPE its default action, unblocked.
@@ -75,6 +78,10 @@ class StandardOutput {
   // One line on standard error, the line end added, after what standard
   // output holds.
   void error_line(std::initializer_list<std::string_view> pieces);
+  void error_line(std::span<const std::string_view> pieces);
+  // A piece of a line on standard error as it is, the line end added after
+  // the `last`: for a line too long to join with the memory left.
+  void error_piece(std::string_view piece, bool last);
 
  private:
   void pass(std::string_view bytes);

@@ -1,7 +1,14 @@
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -35,6 +42,15 @@ void Condition::notify_all() { pthread_cond_broadcast(&variable_); }
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Work {
   void (*work)(void*);
   void* context;
@@ -50,15 +66,30 @@ void* start_work(void* work) {
 }  // namespace
 
 bool ThreadGroup::start(void (*work)(void*), void* context) {
+  // Room to keep the thread, made first: one started and not kept would
+  // never be waited for.
+  Locked held(lock_);
+  try {
+    threads_.reserve(threads_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   Work* w = new (std::nothrow) Work{work, context};
   if (w == nullptr)
     return false;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  if (!kSanitized)
+    pthread_attr_setstacksize(&attributes,
+                              std::max<std::size_t>(kWorkerStackSize,
+                                                    PTHREAD_STACK_MIN));
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, start_work, w) != 0) {
+  const int error = pthread_create(&thread, &attributes, start_work, w);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
     delete w;
     return false;
   }
-  Locked held(lock_);
   threads_.push_back(thread);
   return true;
 }
@@ -75,6 +106,32 @@ void ThreadGroup::join() {
     for (pthread_t thread : started)
       pthread_join(thread, nullptr);
   }
+}
+
+std::size_t address_space_limit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return 0;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+int fit_address_space(int jobs, int processors) {
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return jobs;
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  // A quarter of the space for the heaps at most.
+  constexpr rlim_t kHeapSpace = 64u << 20;
+  const rlim_t heaps = std::clamp<rlim_t>(limit.rlim_cur / (4 * kHeapSpace),
+                                          1, static_cast<rlim_t>(processors));
+  mallopt(M_ARENA_MAX, static_cast<int>(heaps));
+#else
+  (void)processors;
+#endif
+  constexpr rlim_t kWorkerSpace = 512u << 10;
+  const rlim_t workers = limit.rlim_cur / 2 / kWorkerSpace;
+  return static_cast<int>(
+      std::clamp<rlim_t>(workers, 1, static_cast<rlim_t>(jobs)));
 }
 
 int processor_count() {

@@ -54,6 +54,14 @@ DWORD WINAPI start_work(void* work) {
 }  // namespace
 
 bool ThreadGroup::start(void (*work)(void*), void* context) {
+  // Room to keep the thread, made first: one started and not kept would
+  // never be waited for.
+  Locked held(lock_);
+  try {
+    threads_.reserve(threads_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   Work* w = new (std::nothrow) Work{work, context};
   if (w == nullptr)
     return false;
@@ -63,7 +71,6 @@ bool ThreadGroup::start(void (*work)(void*), void* context) {
     delete w;
     return false;
   }
-  Locked held(lock_);
   threads_.push_back(thread);
   return true;
 }
@@ -88,5 +95,10 @@ int processor_count() {
   const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
   return n > 0 ? static_cast<int>(n) : 1;
 }
+
+// A process has one heap for all its threads, and no limit of its address
+// space but the system's.
+int fit_address_space(int jobs, int) { return jobs; }
+std::size_t address_space_limit() { return 0; }
 
 }  // namespace osklet_files

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #endif
 
+#include <cstddef>
 #include <vector>
 
 namespace osklet_files {
@@ -64,12 +65,14 @@ class Condition {
 #endif
 };
 
-// The stack each thread but the calling one reserves on Windows, whose
-// default of 2 MiB would let no more than some 900 threads fit in a 32-bit
-// process. A worker needs less than 24 KiB (measured by running the
-// workers on smaller and smaller stacks over files with lines of 300 KB
-// and paths of 2,400 bytes); the rest is room for the system's calls. On
-// POSIX threads keep the default, which costs only the pages they touch.
+// The stack each thread but the calling one reserves. The defaults (2 MiB
+// on Windows, 8 MiB on Linux) would let no more than some 900 threads fit
+// in a 32-bit process, and 1,024 take 8 GiB of a limited address space. A
+// worker needs less than 24 KiB (measured by running the workers on
+// smaller and smaller stacks over files with lines of 300 KB and paths of
+// 2,400 bytes), and 32 KiB more for a listing's block on Linux; the rest
+// is room for the system's calls. Built with a sanitizer, whose frames
+// are several times larger, threads keep their default.
 inline constexpr unsigned kWorkerStackSize = 256 * 1024;
 
 // Threads started one at a time, as work comes for them, and all waited
@@ -99,5 +102,15 @@ class ThreadGroup {
 
 // The number of processors this process may run on, at least 1.
 int processor_count();
+
+// How many of `jobs` workers fit a limit of the address space, if there
+// is one: half of it for their stacks and what each holds, 512 KiB a
+// worker. There, the threads also share a few of the C library's heaps,
+// so that one started late still gets memory: each heap holds 64 MiB of
+// it on 64-bit Linux, and one for each thread would take it all. Call
+// before any thread but the first starts.
+int fit_address_space(int jobs, int processors);
+// That limit in bytes, or 0 for none.
+std::size_t address_space_limit();
 
 }  // namespace osklet_files

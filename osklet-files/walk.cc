@@ -1,8 +1,13 @@
 #include "osklet-files/walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <utility>
+
+#include "common/frame.h"
 
 namespace osklet_files {
 
@@ -12,19 +17,23 @@ namespace {
 // a long command line costs no memory of note.
 constexpr std::size_t kPathsAtOnce = 256;
 
+// Nodes the head writes out together.
+constexpr std::size_t kMostAtOnce = 64;
+
 }  // namespace
 
-struct Walk::Stretch {
-  Node* directory = nullptr;  // whose entries these are; null: the PATHs
-  Node* next = nullptr;       // the next one to hand out
-  Node* end = nullptr;        // where the stretch ends
-  bool pending = false;  // a directory or PATH is being looked at
-  // Its entries come soon: until they are handed out, or a subdirectory
-  // of theirs is (the rest then comes after all below it), the directory
-  // stays open for them.
-  bool soon = false;
-  Stretch* before = nullptr;
-  Stretch* after = nullptr;
+void WalkStretchesDeleter::operator()(WalkStretch* stretches) const {
+  delete[] stretches;
+}
+
+struct Walk::PathBatch {
+  explicit PathBatch(std::size_t n)
+      : nodes(new Node[n]), places(new Stretch[n]), count(n) {}
+  std::unique_ptr<Node[]> nodes;
+  std::unique_ptr<Stretch[]> places;
+  std::size_t count;
+  std::size_t dropped = 0;
+  PathBatch* next = nullptr;
 };
 
 // Holds the walk's lock for a scope. The idle workers the scope wakes are
@@ -61,13 +70,25 @@ Walk::Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits,
       pool_(limits.chunk_size, limits.most_held),
       item_most_chunks_(std::max<std::size_t>(
           1, limits.item_most_held / limits.chunk_size)) {
-  paths_ = new Stretch;
+  paths_ = &paths_stretch_;
   first_ = last_ = paths_;
+  // Made now, so that nothing grows while the lock is held: the
+  // directories kept open reach twice their number and one for each task
+  // beyond (keep()), the head passes at most kMostAtOnce at once.
+  kept_.reserve(2 * limits.directories_kept_open +
+                std::min<std::size_t>(limits.tasks_at_once, 1024) + 8);
+  passing_.reserve(kMostAtOnce);
+  read_.reserve(kPathsAtOnce + 1);
 }
 
 Walk::~Walk() {
   while (first_ != nullptr)
     remove(first_);
+  while (first_batch_ != nullptr) {
+    PathBatch* const next = first_batch_->next;
+    delete first_batch_;
+    first_batch_ = next;
+  }
 }
 
 bool Walk::take(Task& task, bool& more) {
@@ -129,6 +150,7 @@ bool Walk::find_task(Task& task) {
       // Only the PATHs' stretch waits, empty, for more.
       if (!paths_ended_ && !reading_paths_) {
         reading_paths_ = true;
+        ++busy_;
         task = Task();
         return true;
       }
@@ -168,6 +190,7 @@ void Walk::issue(Stretch* s, Task& task) {
   s->next = n->next;
   n->issued = true;
   ++in_flight_;
+  ++busy_;
   if (opens(n->kind))
     ++opening_;
   task = Task();
@@ -201,7 +224,7 @@ void Walk::issue(Stretch* s, Task& task) {
   const bool sub =
       n->kind == Node::Kind::directory || n->kind == Node::Kind::path;
   if (sub)
-    task.place = insert_before(s, n);
+    task.place = insert_before(s, n->place, n);
   Node* const later = s->soon && (sub || s->next == s->end) ? s->directory
                                                              : nullptr;
   if (later != nullptr)
@@ -217,14 +240,34 @@ bool Walk::opens(Node::Kind kind) {
          kind == Node::Kind::path;
 }
 
-// Under the lock: a task that opened is over, which makes room for
-// another.
-void Walk::opened(const Task& task) {
+// Under the lock: a task is over. One that opened makes room for another,
+// and a worker short of memory may find some again.
+void Walk::task_over(const Task& task) {
+  --busy_;
+  ++tasks_over_;
+  if (short_ > 0)
+    room_.notify_all();
   if (task.kind == Task::Kind::check || task.kind == Task::Kind::list ||
       task.kind == Task::Kind::path) {
     if (opening_-- == limits_.tasks_at_once)
       wake(1);
   }
+}
+
+bool Walk::wait_for_room(void (*waiting)(void*), void* context) {
+  Held held(*this);
+  const std::uint64_t over = tasks_over_;
+  ++short_;
+  // The others doing a task: not those waiting for their turn or for
+  // memory, which give none back until something else ends.
+  const auto others = [this] { return busy_ - waiting_turn_ - short_; };
+  const bool wait = others() > 0;
+  if (wait && waiting != nullptr)
+    waiting(context);
+  while (wait && tasks_over_ == over && others() > 0)
+    room_.wait(lock_);
+  --short_;
+  return wait;
 }
 
 // Whether the directory of `node` is let go and more than a few levels
@@ -256,8 +299,9 @@ bool Walk::has_free_task() const {
   return false;
 }
 
-Walk::Stretch* Walk::insert_before(Stretch* at, Node* directory) {
-  Stretch* s = new Stretch;
+Walk::Stretch* Walk::insert_before(Stretch* at, Stretch* s,
+                                   Node* directory) {
+  *s = Stretch();
   s->directory = directory;
   s->pending = true;
   s->after = at;
@@ -272,7 +316,6 @@ void Walk::remove(Stretch* s) {
   (s->after != nullptr ? s->after->before : last_) = s->before;
   if (s == paths_)
     paths_ = nullptr;
-  delete s;
   // The last one gone: no task will come, and the idle workers end.
   if (first_ == nullptr) {
     wake_all_ = true;
@@ -295,18 +338,57 @@ bool Walk::no_worker_free() const {
 }
 
 void Walk::read_paths() {
-  std::vector<PathSource::Path> read;
-  const bool more = paths_source_.next(read, kPathsAtOnce);
+  // Names a list gave cannot be read again: without memory for the next,
+  // the list ends there, told as failed. Nor can the run go on without
+  // memory for the nodes of the PATHs read.
+  read_.clear();
+  bool more = false;
+  for (bool read = false; !read;) {
+    try {
+      more = paths_source_.next(read_, kPathsAtOnce);
+      read = true;
+    } catch (const std::bad_alloc&) {
+      if (paths_source_.reads_again()) {
+        if (!wait_for_room(nullptr, nullptr))
+          out_of_memory();
+        continue;
+      }
+      PathSource::Path& failed = read_.emplace_back();
+      failed.kind = PathSource::Path::Kind::failed;
+      failed.failure = paths_source_.list_failure(ENOMEM);
+      read = true;
+    }
+  }
+  PathBatch* batch = nullptr;
+  while (!read_.empty() && batch == nullptr) {
+    try {
+      batch = new PathBatch(read_.size());
+      for (std::size_t i = 0; i < read_.size(); ++i) {
+        Node& n = batch->nodes[i];
+        n.id = next_id_.fetch_add(1, std::memory_order_relaxed);
+        n.place = &batch->places[i];
+        if (report_ != nullptr)
+          report_->path_named(n.id, read_[i].name);
+      }
+    } catch (const std::bad_alloc&) {
+      delete batch;
+      batch = nullptr;
+      if (!wait_for_room(nullptr, nullptr))
+        out_of_memory();
+    }
+  }
   Node* ready_head = nullptr;
   {
     Held held(*this);
+    --busy_;
+    ++tasks_over_;
+    if (short_ > 0)
+      room_.notify_all();
     Node* first = nullptr;
-    for (PathSource::Path& path : read) {
-      Node& n = path_nodes_.emplace_back();
-      n.id = next_id_.fetch_add(1, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < read_.size(); ++i) {
+      PathSource::Path& path = read_[i];
+      Node& n = batch->nodes[i];
       n.name = std::move(path.name);
-      if (report_ != nullptr)
-        report_->path_named(n.id, n.name);
       switch (path.kind) {
         case PathSource::Path::Kind::path:
           break;
@@ -325,6 +407,10 @@ void Walk::read_paths() {
       if (first == nullptr)
         first = &n;
     }
+    if (batch != nullptr)
+      (last_batch_ != nullptr ? last_batch_->next : first_batch_) = batch;
+    if (batch != nullptr)
+      last_batch_ = batch;
     if (first != nullptr && paths_ != nullptr && paths_->next == nullptr)
       paths_->next = first;
     if (first != nullptr && head_.load(std::memory_order_relaxed) == nullptr) {
@@ -336,22 +422,38 @@ void Walk::read_paths() {
     paths_ended_ = !more;
     if (paths_ended_ && paths_ != nullptr && paths_->next == nullptr)
       remove(paths_);
-    wake(read.size() + 1);
+    wake(read_.size() + 1);
   }
   if (ready_head != nullptr)
     advance_from(ready_head);
+}
+
+// Not even a batch of PATHs fits, and nothing else runs to give memory
+// back: the run cannot go on.
+[[noreturn]] void Walk::out_of_memory() {
+  out_.error_line({"osklet-files: ", frame::error_text(ENOMEM)});
+  std::exit(2);
 }
 
 bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
                   Directory& directory, Task& next, bool& more) {
   Node& d = *task.node;
   const std::size_t n = entries.size();
+  // Made before the lock is taken, as is every stretch the entries take:
+  // without memory for them, the worker's task can be done again.
   std::unique_ptr<Node[]> nodes;
+  std::unique_ptr<Stretch[], WalkStretchesDeleter> places;
+  std::size_t subdirs = 0;
   if (n > 0) {
+    subdirs = static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const Entry& e) {
+          return e.kind == EntryKind::directory;
+        }));
     nodes.reset(new Node[n]);
+    places.reset(new Stretch[subdirs + 1]);
     const std::uint64_t first_id =
         next_id_.fetch_add(n, std::memory_order_relaxed);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0, sub = 0; i < n; ++i) {
       Node& e = nodes[i];
       e.id = first_id + i;
       e.kind = entries[i].kind == EntryKind::directory ? Node::Kind::directory
@@ -359,9 +461,13 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
       e.depth = d.depth + 1;
       e.parent = &d;
       e.next = i + 1 < n ? &nodes[i + 1] : nullptr;
-      e.name = std::move(entries[i].name);
       e.ino = entries[i].ino;
+      if (e.kind == Node::Kind::directory)
+        e.place = &places[sub++];
     }
+    // Nothing above may fail once the names are taken.
+    for (std::size_t i = 0; i < n; ++i)
+      nodes[i].name = std::move(entries[i].name);
   }
   if (error != 0) {
     d.held.failure.kind = Failure::Kind::error;
@@ -371,20 +477,18 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
   bool descended = false;
   {
     Held held(*this);
-    opened(task);
+    task_over(task);
     d.kind = Node::Kind::directory;
     if (n > 0) {
       d.entries = std::move(nodes);
+      d.places = std::move(places);
       d.entry_count = n;
       d.entries_left = n;
-      d.subdirs_left = static_cast<std::size_t>(std::count_if(
-          &d.entries[0], &d.entries[n],
-          [](const Node& e) { return e.kind == Node::Kind::directory; }));
+      d.subdirs_left = subdirs;
       Stretch* const place = task.place;
       place->pending = false;
       place->next = &d.entries[0];
-      if (directory.is_open()) {
-        keep(d, directory);
+      if (directory.is_open() && keep(d, directory)) {
         place->soon = true;
         ++d.soon;
       }
@@ -399,7 +503,8 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
           in_flight_ < limits_.most_ahead &&
           kept_.size() < limits_.directories_kept_open) {
         if (sub != &d.entries[0]) {
-          Stretch* const files = insert_before(place, nullptr);
+          Stretch* const files =
+              insert_before(place, &d.places[subdirs], nullptr);
           files->pending = false;
           files->directory = &d;
           files->next = &d.entries[0];
@@ -437,7 +542,7 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
   bool given = false;
   {
     Held held(*this);
-    opened(task);
+    task_over(task);
     if (task.place != nullptr)
       remove(task.place);  // a PATH that is no directory
     entry_over(n);
@@ -463,14 +568,24 @@ void Walk::entry_over(Node& node) {
   unuse(*node.parent);
 }
 
-void Walk::keep(Node& d, Directory& open) {
+bool Walk::keep(Node& d, Directory& open) {
+  // Room was made for as many as the bounds below let be kept; should
+  // more be, and no memory for them, this one is not kept.
+  if (kept_.size() == kept_.capacity()) {
+    try {
+      kept_.reserve(kept_.capacity() + 64);
+    } catch (const std::bad_alloc&) {
+      open.close();
+      return false;
+    }
+  }
   d.directory = std::move(open);
   d.kept = true;
   kept_.push_back(&d);
   if (d.parent != nullptr)
     d.parent->open_child = &d;
   if (kept_.size() <= limits_.directories_kept_open)
-    return;
+    return true;
   // Too many: the shallowest that no worker is using goes, whose entries
   // come last, after those of the deeper ones; but not one whose entries
   // come soon, nor one that nothing would open again in one step (no
@@ -489,6 +604,7 @@ void Walk::keep(Node& d, Directory& open) {
   }
   if (shallowest != nullptr)
     let_go(*shallowest);
+  return true;
 }
 
 // Neither its entries come soon, nor would nothing open it again in one
@@ -520,39 +636,51 @@ int Walk::reopen(Node& d) {
     Directory open;
     if (open.open_above(d.open_child->directory, 1, d.ino) == 0) {
       ++d.entries_running;
-      keep(d, open);
+      const bool kept = keep(d, open);
       --d.entries_running;
-      return 0;
+      return kept ? 0 : ENOMEM;
     }
   }
-  std::vector<Node*> down;
-  for (Node* at = &d;; at = at->parent) {
-    down.push_back(at);
-    if (at->parent == nullptr || at->parent->directory.is_open())
-      break;
-  }
-  std::reverse(down.begin(), down.end());
+  // Down from the nearest one open above, or from the PATH; the levels
+  // found again from `d` each time, so that nothing is made under the
+  // lock however deep the tree.
+  std::size_t levels = 1;
+  Node* top = &d;
+  for (; top->parent != nullptr && !top->parent->directory.is_open();
+       top = top->parent)
+    ++levels;
   // Each directory on the way counts as in use, so that it stays open,
   // until the next one is opened from it.
-  Node* above = down.front()->parent;
+  Node* above = top->parent;
   if (above != nullptr)
     ++above->entries_running;
-  int error = 0;
-  std::string path;
-  for (Node* at : down) {
+  for (std::size_t i = levels; i-- > 0;) {
+    Node* at = &d;
+    for (std::size_t k = 0; k < i; ++k)
+      at = at->parent;
     Directory open;
-    if (above == nullptr) {
-      error = open.open(at->name);
-    } else {
-      if (kOpensByPath)
-        shown_name(*at, path);
-      error = open.open(above->directory, at->name, path);
-      unuse(*above);
+    int error = 0;
+    try {
+      if (above == nullptr) {
+        error = open.open(at->name);
+      } else {
+        std::string path;  // only where directories open by their path
+        if (kOpensByPath)
+          shown_name(*at, path);
+        error = open.open(above->directory, at->name, path);
+      }
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
     }
+    if (above != nullptr)
+      unuse(*above);
     if (error != 0)
       return error;
     ++at->entries_running;
-    keep(*at, open);
+    if (!keep(*at, open)) {
+      unuse(*at);
+      return ENOMEM;
+    }
     above = at;
   }
   --d.entries_running;
@@ -603,8 +731,13 @@ void Walk::climb(Node& d) {
 void Walk::wait_for_turn(Node& node, Condition& turn) {
   Held held(*this);
   node.waiter = &turn;
+  // One fewer doing a task, for a worker short of memory.
+  ++waiting_turn_;
+  if (short_ > 0)
+    room_.notify_all();
   while (head_.load(std::memory_order_relaxed) != &node)
     turn.wait(lock_);
+  --waiting_turn_;
   node.waiter = nullptr;
 }
 
@@ -613,7 +746,6 @@ void Walk::wait_for_turn(Node& node, Condition& turn) {
 // not. The nodes done one after another are written out together, with
 // the lock held only to find them and to pass them.
 void Walk::advance_from(Node* node) {
-  constexpr std::size_t kMostAtOnce = 64;
   for (;;) {
     passing_.clear();
     passing_.push_back(node);
@@ -685,6 +817,7 @@ Node* Walk::pass(Node* node) {
       return next;
     // The last entry of `parent`: the head leaves the directory.
     parent->entries.reset();
+    parent->places.reset();
     parent->entry_count = 0;
     node = parent;
   }
@@ -695,7 +828,14 @@ void Walk::drop_path(Node* node) {
     paths_->next = node->next;
   if (last_path_ == node)
     last_path_ = nullptr;
-  path_nodes_.pop_front();
+  // PATHs are left in their order: the first batch holds this one.
+  PathBatch* const batch = first_batch_;
+  if (++batch->dropped == batch->count) {
+    first_batch_ = batch->next;
+    if (first_batch_ == nullptr)
+      last_batch_ = nullptr;
+    delete batch;
+  }
 }
 
 bool Walk::output_goes_out(Node& node) {
@@ -736,14 +876,52 @@ void Walk::write_held(Node& node) {
   }
   ++counts_.failed;
   failures_ = true;
-  shown_name(node, name_);
+  // The name is made where the names made before leave room; without
+  // memory for a longer one, the line goes out in pieces.
+  bool named = true;
+  try {
+    shown_name(node, name_);
+  } catch (const std::bad_alloc&) {
+    named = false;
+  }
+  const bool names_list = f.kind == Failure::Kind::empty_name ||
+                          f.kind == Failure::Kind::list_error;
+  if (!named && !names_list) {
+    write_failure_in_pieces(node);
+    return;
+  }
   // The current directory is shown as "."; a PATH given as "" as it is.
-  const bool current = name_.empty() && node.kind != Node::Kind::failed;
-  const FailureMessage m =
-      failure_message(f, current ? "." : std::string_view(name_));
-  out_.error_line({"osklet-files: ", m.line});
-  if (report_ != nullptr)
-    report_->failed(failures_told_++, m.subject, m.subject == "-", m.reason);
+  const bool current =
+      named && name_.empty() && node.kind != Node::Kind::failed;
+  FailureMessage m;
+  failure_message(f, current ? "." : std::string_view(name_), m);
+  std::string_view line[1 + FailureMessage::kMostPieces] = {"osklet-files: "};
+  std::copy(m.line, m.line + m.pieces, line + 1);
+  out_.error_line(std::span<const std::string_view>(line, 1 + m.pieces));
+  // A report that finds no memory for the failure's entry loses it alone.
+  if (report_ != nullptr) {
+    try {
+      report_->failed(failures_told_++, m.subject, m.subject == "-",
+                      std::string(m.reason));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
+// The failure of `node` without memory for its name: the name goes out
+// piece by piece, as shown_name() would join it.
+void Walk::write_failure_in_pieces(const Node& node) {
+  FailureMessage m;
+  failure_message(node.held.failure, {}, m);
+  out_.error_piece("osklet-files: ", false);
+  shown_name_pieces(
+      node,
+      [](void* out, std::string_view piece) {
+        static_cast<StandardOutput*>(out)->error_piece(piece, false);
+      },
+      &out_);
+  out_.error_piece(": ", false);
+  out_.error_piece(m.reason, true);
 }
 
 }  // namespace osklet_files

@@ -43,6 +43,20 @@
 
 namespace osklet_files {
 
+// A run of nodes of one directory, or of the PATHs, still to hand out.
+struct WalkStretch {
+  Node* directory = nullptr;  // whose entries these are; null: the PATHs
+  Node* next = nullptr;       // the next one to hand out
+  Node* end = nullptr;        // where the stretch ends
+  bool pending = false;  // a directory or PATH is being looked at
+  // Its entries come soon: until they are handed out, or a subdirectory
+  // of theirs is (the rest then comes after all below it), the directory
+  // stays open for them.
+  bool soon = false;
+  WalkStretch* before = nullptr;
+  WalkStretch* after = nullptr;
+};
+
 struct WalkLimits {
   std::size_t chunk_size = ChunkPool::kChunkSize;
   // The output held ahead of its turn, by all items together and by one.
@@ -61,7 +75,7 @@ struct WalkLimits {
 
 class Walk {
  public:
-  struct Stretch;
+  using Stretch = WalkStretch;
 
   struct Task {
     enum class Kind { read_paths, path, list, check, standard_input };
@@ -104,6 +118,12 @@ class Walk {
   bool finished(const Task& task, const Failure& failure, Task& next,
                 bool& more);
 
+  // A worker short of memory waits until another task ends, which gives
+  // some back, telling `waiting` first: true then, and it tries again.
+  // False when no other worker is doing a task (those waiting for their
+  // turn do not count): the shortage stands.
+  bool wait_for_room(void (*waiting)(void*), void* context);
+
   // For the output of a node being checked (item_output.h).
   bool at_head(const Node& node) const {
     return head_.load(std::memory_order_acquire) == &node;
@@ -130,13 +150,13 @@ class Walk {
   bool has_free_task() const;
   bool opens_far(const Node& node) const;
   static bool opens(Node::Kind kind);
-  void opened(const Task& task);
-  Stretch* insert_before(Stretch* at, Node* directory);
+  void task_over(const Task& task);
+  Stretch* insert_before(Stretch* at, Stretch* s, Node* directory);
   void remove(Stretch* stretch);
   void wake(std::size_t tasks);
   bool no_worker_free() const;
   void entry_over(Node& node);
-  void keep(Node& directory, Directory& open);
+  bool keep(Node& directory, Directory& open);
   static bool may_let_go(const Node& directory);
   void let_go(Node& directory);
   // `uses` fewer use it; let go once none does and its entries are over.
@@ -147,7 +167,9 @@ class Walk {
   Node* peek(const Node* node) const;
   Node* pass(Node* node);
   void drop_path(Node* node);
+  [[noreturn]] void out_of_memory();
   void write_held(Node& node);
+  void write_failure_in_pieces(const Node& node);
 
   PathSource& paths_source_;
   StandardOutput& out_;
@@ -176,13 +198,25 @@ class Walk {
   Stretch* paths_ = nullptr;  // the PATHs' stretch, until all are handed out
   std::size_t in_flight_ = 0;
   std::size_t opening_ = 0;  // tasks out that open a file or a directory
+  // Tasks out, workers among them waiting for their turn and waiting for
+  // memory, and tasks over so far.
+  std::size_t busy_ = 0;
+  std::size_t waiting_turn_ = 0;
+  std::size_t short_ = 0;
+  std::uint64_t tasks_over_ = 0;
+  Condition room_;  // workers short of memory wait here
   bool held_back_ = false;  // the last find_task() found one held back
   bool reading_paths_ = false;
   bool paths_ended_ = false;
 
   std::atomic<std::uint64_t> next_id_ = 1;
-  std::deque<Node> path_nodes_;  // the PATHs the head has not left
+  // The PATHs the head has not left, in batches as they were read.
+  struct PathBatch;
+  PathBatch* first_batch_ = nullptr;
+  PathBatch* last_batch_ = nullptr;
   Node* last_path_ = nullptr;
+  std::vector<PathSource::Path> read_;
+  Stretch paths_stretch_;
 
   // Directories kept open for their entries.
   std::vector<Node*> kept_;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -380,6 +381,86 @@ TEST(Walk, TellsAFileSwappedForAFifoAndGoesOn) {
     EXPECT_TRUE(result.failures);
     unlink(tree.at("swapped.e").c_str());
   }
+}
+
+// Memory short as a folder is listed: with another worker still checking
+// a file, the lister waits for that check to end and lists the folder
+// again, and the output is whole; with no other worker, the folder is told
+// and the walk goes on, as for any folder that cannot be read.
+TEST(Walk, ListsAFolderAgainOnceMemoryComesBack) {
+  const auto b = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "b%d.e", i);
+    return std::string(name);
+  };
+  temp_tree::Tree tree;
+  tree.folder("a");
+  tree.file("a/in.e", kOneFault);
+  for (int i = 0; i < 20; ++i)
+    tree.file(b(i), kOneFault);
+  struct Short {
+    std::string folder, file;
+    bool every_time = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    int listings = 0;
+    bool checking = false;
+    bool waiting = false;
+    bool timed_out = false;
+  };
+  WalkHooks hooks;
+  hooks.begin = [](void* context, WalkHooks::Step step,
+                   std::string_view name) {
+    Short& s = *static_cast<Short*>(context);
+    std::unique_lock<std::mutex> held(s.lock);
+    // Long enough that only a walk that cannot go on waits that long.
+    const auto limit = std::chrono::seconds(60);
+    if (step == WalkHooks::Step::room) {
+      s.waiting = true;
+      s.changed.notify_all();
+    } else if (step == WalkHooks::Step::check && name == s.file &&
+               !s.every_time) {
+      s.checking = true;
+      s.changed.notify_all();
+      s.timed_out |=
+          !s.changed.wait_for(held, limit, [&] { return s.waiting; });
+    } else if (step == WalkHooks::Step::list && name == s.folder &&
+               (++s.listings == 1 || s.every_time)) {
+      if (!s.every_time)
+        s.timed_out |=
+            !s.changed.wait_for(held, limit, [&] { return s.checking; });
+      held.unlock();
+      throw std::bad_alloc();
+    }
+  };
+  hooks.end = nullptr;
+
+  Short again;
+  again.folder = tree.at("a");
+  again.file = tree.at(b(0));
+  hooks.context = &again;
+  Result result = run_walk({tree.root()}, 4, {}, &hooks);
+  EXPECT_FALSE(again.timed_out);
+  EXPECT_TRUE(again.waiting);
+  EXPECT_EQ(again.listings, 2);
+  std::vector<std::string> all = {tree.at("a/in.e")};
+  for (int i : {0, 1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 2, 3, 4, 5, 6,
+                7, 8, 9})
+    all.push_back(tree.at(b(i)));
+  EXPECT_EQ(names_in(result.out), all);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(result.failures);
+
+  Short never;
+  never.folder = tree.at("a");
+  never.every_time = true;
+  hooks.context = &never;
+  result = run_walk({tree.root()}, 1, {}, &hooks);
+  all.erase(all.begin());
+  EXPECT_EQ(names_in(result.out), all);
+  EXPECT_EQ(result.err, "osklet-files: " + tree.at("a") +
+                            ": Cannot allocate memory\n");
+  EXPECT_TRUE(result.failures);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "osklet-files/workers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "osklet-files/unified_diff.h"
@@ -31,11 +33,13 @@ bool wanted(const Entry& entry) {
 }  // namespace
 
 void Workers::run() {
-  work();
+  work(true);
   threads_.join();
 }
 
-void Workers::work(void* workers) { static_cast<Workers*>(workers)->work(); }
+void Workers::work(void* workers) {
+  static_cast<Workers*>(workers)->work(false);
+}
 
 void Workers::start_another() {
   int started = started_.load(std::memory_order_relaxed);
@@ -46,16 +50,43 @@ void Workers::start_another() {
                                            std::memory_order_relaxed));
   // Without another thread, those there are do the work.
   if (!threads_.start(work, this))
-    started_.store(jobs_, std::memory_order_relaxed);
+    no_more_workers();
 }
 
-void Workers::work() {
-  ChunkCache* chunks;
-  {
+void Workers::no_more_workers() {
+  started_.store(jobs_, std::memory_order_relaxed);
+}
+
+// What a worker needs before its first task. Under a limit of the address
+// space, a thread started late may get no memory at all (the C library
+// makes no heap of its own for it): such a worker ends before it takes a
+// task, and no other starts in its place.
+bool Workers::ready(Own& own) {
+  try {
+    own.entries.reserve(64);
+    own.names.reserve(1024);
+    return own.reader.line() != nullptr && !own.reader.room().empty();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void Workers::work(bool first) {
+  ChunkCache* chunks = nullptr;
+  try {
     Locked held(chunks_lock_);
     chunks = &chunks_.emplace_back(walk_.pool());
+  } catch (const std::bad_alloc&) {
+    if (first)
+      throw;  // nothing can be checked
+    no_more_workers();
+    return;
   }
   Own own(*chunks);
+  if (!first && !ready(own)) {
+    no_more_workers();
+    return;
+  }
   Walk::Task task;
   bool more = false;
   bool have = walk_.take(task, more);
@@ -90,6 +121,56 @@ void Workers::work() {
   }
 }
 
+// Does `step`, which does a task up to the point where the walk is told of
+// it, and may be done again. When memory runs short, no worker starts any
+// more, the worker gives back what it keeps, and the step is tried again
+// once another task has ended and given some back. With no other task
+// running it is tried once more, with what the waiting workers gave back;
+// false when that fails too, and the shortage stands.
+template <typename Step>
+bool Workers::attempt(const Walk::Task& task, Own& own, Step step) {
+  struct Waiting {
+    const Workers* workers;
+    std::string_view name;
+  } waiting{this, task.node->name};
+  bool last = false;
+  for (;;) {
+    try {
+      step();
+      return true;
+    } catch (const std::bad_alloc&) {
+      no_more_workers();
+      own.release();
+      if (walk_.wait_for_room(
+              [](void* context) {
+                const Waiting& w = *static_cast<const Waiting*>(context);
+                w.workers->tell_begin(WalkHooks::Step::room, w.name);
+              },
+              &waiting))
+        continue;
+      if (last)
+        return false;
+      last = true;
+    }
+  }
+}
+
+// The task fails for want of memory, as it would with a single worker.
+void Workers::fail_for_memory(const Walk::Task& task, Own& own) {
+  if (task.kind == Walk::Task::Kind::list) {
+    own.entries.clear();
+    Directory none;
+    Walk::Task next;
+    bool more = false;
+    walk_.listed(task, own.entries, ENOMEM, none, next, more);
+    return;
+  }
+  Failure failure;
+  failure.kind = Failure::Kind::error;
+  failure.error = ENOMEM;
+  finish(task, failure, own);
+}
+
 void Workers::finish(const Walk::Task& task, const Failure& failure,
                      Own& own) {
   own.more = false;
@@ -109,6 +190,23 @@ void Workers::tell_end(WalkHooks::Step step, std::string_view name) const {
 // A PATH: a file to check, or a directory to walk, by what it is once
 // opened.
 void Workers::look_at_path(const Walk::Task& task, Own& own) {
+  Walk::Task next;
+  bool more = false;
+  bool descended = false;
+  if (!attempt(task, own,
+               [&] { descended = look_at_path_once(task, own, next, more); })) {
+    fail_for_memory(task, own);
+    return;
+  }
+  if (descended) {
+    if (more)
+      start_another();
+    list_entry(next, own);
+  }
+}
+
+bool Workers::look_at_path_once(const Walk::Task& task, Own& own,
+                                Walk::Task& next, bool& more) {
   const std::string& name = own.names.name_of(*task.node);
   FileSource file;
   Failure failure;
@@ -122,27 +220,21 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     failure.kind = Failure::Kind::error;
     failure.error = error;
     finish(task, failure, own);
-    return;
+    return false;
   }
   if (filter_ != nullptr &&
       !filter_->take_path(*task.node, name, file.is_directory())) {
     finish(task, failure, own);
-    return;
+    return false;
   }
   if (!file.is_directory()) {
     check(task, file, name, own, {nullptr, {}, name});
-    return;
+    return false;
   }
   task.node->ino = file.ino();
   Directory directory;
   directory.take(file, name);
-  Walk::Task next;
-  bool more = false;
-  if (list(task, directory, name, own, next, more)) {
-    if (more)
-      start_another();
-    list_entry(next, own);
-  }
+  return list(task, directory, name, own, next, more);
 }
 
 // Lists the directory of `task`, then the first subdirectory of each as the
@@ -150,24 +242,34 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
 // tree.
 void Workers::list_entry(Walk::Task task, Own& own) {
   for (;;) {
-    const std::string& name = own.names.name_of(*task.node);
-    Directory directory;
-    int error = task.error;
-    if (error == 0)
-      error = directory.open(*task.directory, task.node->name, name);
     Walk::Task next;
     bool more = false;
-    if (error != 0) {
-      own.entries.clear();
-      if (!walk_.listed(task, own.entries, error, directory, next, more))
-        return;
-    } else if (!list(task, directory, name, own, next, more)) {
+    bool descended = false;
+    if (!attempt(task, own,
+                 [&] { descended = list_once(task, own, next, more); })) {
+      fail_for_memory(task, own);
       return;
     }
+    if (!descended)
+      return;
     if (more)
       start_another();
     task = next;
   }
+}
+
+bool Workers::list_once(const Walk::Task& task, Own& own, Walk::Task& next,
+                        bool& more) {
+  const std::string& name = own.names.name_of(*task.node);
+  Directory directory;
+  int error = task.error;
+  if (error == 0)
+    error = directory.open(*task.directory, task.node->name, name);
+  if (error != 0) {
+    own.entries.clear();
+    return walk_.listed(task, own.entries, error, directory, next, more);
+  }
+  return list(task, directory, name, own, next, more);
 }
 
 bool Workers::list(const Walk::Task& task, Directory& directory,
@@ -187,6 +289,11 @@ bool Workers::list(const Walk::Task& task, Directory& directory,
 }
 
 void Workers::check_entry(const Walk::Task& task, Own& own) {
+  if (!attempt(task, own, [&] { check_entry_once(task, own); }))
+    fail_for_memory(task, own);
+}
+
+void Workers::check_entry_once(const Walk::Task& task, Own& own) {
   const std::string& name = own.names.name_of(*task.node);
   if (filter_ != nullptr && filter_->lists_files()) {
     list_name(task, name, own);
@@ -218,20 +325,27 @@ void Workers::check(const Walk::Task& task, FileSource& file,
     list_name(task, name, own);
     return;
   }
+  // Without a line buffer, the check is tried again once there is memory.
+  if (own.reader.line() == nullptr)
+    throw std::bad_alloc();
   tell_begin(WalkHooks::Step::check, name);
   ItemOutput out(walk_, *task.node, name, own.turn, own.chunks, style_);
   const Node* path = task.node;
   while (path->parent != nullptr)
     path = path->parent;
   Failure failure;
-  if (mode_ == Mode::fix) {
-    failure = fix(*task.node, file, target, out, own, path->id);
-  } else if (mode_ == Mode::diff) {
-    failure = diff(*task.node, file, name, out, own);
-  } else {
-    bool ctrl_z = false;
-    failure = check_file(file, own.reader, out, ctrl_z, report_, false,
-                         path->id, switches_);
+  try {
+    if (mode_ == Mode::fix) {
+      failure = fix(*task.node, file, target, out, own, path->id);
+    } else if (mode_ == Mode::diff) {
+      failure = diff(*task.node, file, name, out, own);
+    } else {
+      bool ctrl_z = false;
+      failure = check_file(file, own.reader, out, ctrl_z, report_, false,
+                           path->id, switches_);
+    }
+  } catch (const std::bad_alloc&) {
+    failure = no_memory_for_check();
   }
   counted(*task.node, out);
   // One long file does not hold its memory for the rest of the run.
@@ -414,6 +528,16 @@ void Workers::list_name(const Walk::Task& task, const std::string& name,
   finish(task, Failure(), own);
 }
 
+// Once lines may have gone out, or a fixed file been written, a check is
+// not done again: without the memory it needs, the file is told unchecked
+// from there.
+Failure Workers::no_memory_for_check() {
+  Failure failure;
+  failure.kind = Failure::Kind::text;
+  failure.text = kNoMemoryForCheck;
+  return failure;
+}
+
 void Workers::wait_for_turn(const Walk::Task& task, Own& own) {
   if (!walk_.at_head(*task.node))
     walk_.wait_for_turn(*task.node, own.turn);
@@ -422,10 +546,17 @@ void Workers::wait_for_turn(const Walk::Task& task, Own& own) {
 // In its turn, as any stream: its "-"s, and other names of the same pipe
 // or terminal, read it one after the other.
 void Workers::check_standard_input(const Walk::Task& task, Own& own) {
+  if (!attempt(task, own, [&] { check_standard_input_once(task, own); }))
+    fail_for_memory(task, own);
+}
+
+void Workers::check_standard_input_once(const Walk::Task& task, Own& own) {
   if (filter_ != nullptr && filter_->lists_files()) {
     list_name(task, "-", own);
     return;
   }
+  if (own.reader.line() == nullptr)
+    throw std::bad_alloc();
   wait_for_turn(task, own);
   Failure failure;
   if (input_closed_) {
@@ -436,17 +567,21 @@ void Workers::check_standard_input(const Walk::Task& task, Own& own) {
     file.use_standard_input();
     ItemOutput out(walk_, *task.node, "-", own.turn, own.chunks, style_);
     // The next to read it holds the head after this one.
-    if (mode_ == Mode::fix) {
-      failure.kind = Failure::Kind::text;
-      failure.text = kInputNotFixed;
-    } else if (mode_ == Mode::diff) {
-      failure = diff(*task.node, file, "-", out, own);
-      input_ended_.store(true, std::memory_order_relaxed);
-    } else {
-      bool ctrl_z = false;
-      failure = check_file(file, own.reader, out, ctrl_z, report_, true,
-                           task.node->id, switches_);
-      input_ended_.store(ctrl_z, std::memory_order_relaxed);
+    try {
+      if (mode_ == Mode::fix) {
+        failure.kind = Failure::Kind::text;
+        failure.text = kInputNotFixed;
+      } else if (mode_ == Mode::diff) {
+        failure = diff(*task.node, file, "-", out, own);
+        input_ended_.store(true, std::memory_order_relaxed);
+      } else {
+        bool ctrl_z = false;
+        failure = check_file(file, own.reader, out, ctrl_z, report_, true,
+                             task.node->id, switches_);
+        input_ended_.store(ctrl_z, std::memory_order_relaxed);
+      }
+    } catch (const std::bad_alloc&) {
+      failure = no_memory_for_check();
     }
     counted(*task.node, out);
   }

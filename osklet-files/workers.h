@@ -23,10 +23,14 @@
 
 namespace osklet_files {
 
+class ItemOutput;
+
 // Test seams: a worker tells as it begins and as it ends the listing of a
-// directory or the check of a file, named as shown.
+// directory or the check of a file, named as shown; and as it begins to
+// wait for memory, with the task it will try again named by the node's own
+// name (its shown name may be what memory was short for).
 struct WalkHooks {
-  enum class Step { list, check };
+  enum class Step { list, check, room };
   void (*begin)(void* context, Step step, std::string_view name) = nullptr;
   void (*end)(void* context, Step step, std::string_view name) = nullptr;
   void* context = nullptr;
@@ -81,16 +85,38 @@ class Workers {
     Walk::Task next;
     bool has_next = false;
     bool more = false;
+
+    // Gives back what it keeps from task to task, made again as needed.
+    void release() {
+      chunks.release();
+      reader.release();
+      names.release();
+      std::string().swap(text);
+      std::string().swap(fixed);
+      entries.clear();
+      entries.shrink_to_fit();
+    }
   };
 
   static void work(void* workers);
-  void work();
+  // `first`: the calling thread, which works whatever memory is left.
+  void work(bool first);
+  bool ready(Own& own);
+  void no_more_workers();
+  template <typename Step>
+  bool attempt(const Walk::Task& task, Own& own, Step step);
+  void fail_for_memory(const Walk::Task& task, Own& own);
   void start_another();
   void look_at_path(const Walk::Task& task, Own& own);
+  bool look_at_path_once(const Walk::Task& task, Own& own, Walk::Task& next,
+                         bool& more);
   bool list(const Walk::Task& task, Directory& directory,
             const std::string& name, Own& own, Walk::Task& next, bool& more);
+  bool list_once(const Walk::Task& task, Own& own, Walk::Task& next,
+                 bool& more);
   void list_entry(Walk::Task task, Own& own);
   void check_entry(const Walk::Task& task, Own& own);
+  void check_entry_once(const Walk::Task& task, Own& own);
   void check(const Walk::Task& task, FileSource& file,
              const std::string& name, Own& own, const FileTarget& target);
   Failure fix(Node& node, FileSource& file, const FileTarget& target,
@@ -98,8 +124,10 @@ class Workers {
   Failure diff(Node& node, FileSource& file, const std::string& name,
                ItemOutput& out, Own& own);
   void check_standard_input(const Walk::Task& task, Own& own);
+  void check_standard_input_once(const Walk::Task& task, Own& own);
   void list_name(const Walk::Task& task, const std::string& name, Own& own);
   void wait_for_turn(const Walk::Task& task, Own& own);
+  static Failure no_memory_for_check();
   void finish(const Walk::Task& task, const Failure& failure, Own& own);
   void tell_begin(WalkHooks::Step step, std::string_view name) const;
   void tell_end(WalkHooks::Step step, std::string_view name) const;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/osklet-files/tool_runs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/walk_order.h"
@@ -320,41 +321,51 @@ TEST(OskletFilesShapes, ADeepChainOpensEachLevelAFewTimesAtALowLimit) {
   }
 }
 
-// 3,000 files in 60 folders and 15 below them, walked by 40, 48 and 200
-// workers at a limit of 64 descriptors: the walk keeps to what is left of
-// it, so that no file fails with "Too many open files". Most of the files
-// are a few kilobytes of clean text, read while many others are open.
-TEST(OskletFilesShapes, ALowLimitOfDescriptorsCostsSpeedNeverAFile) {
-  temp_tree::Tree tree;
-  const Texts texts(9);
-  std::string long_clean;
-  for (int i = 0; i < 400; ++i)
-    long_clean += texts.clean[2];
-  std::map<std::string, std::string> text_of;
-  for (int folder = 0; folder < 60; ++folder) {
-    std::string name = std::to_string(folder);
-    name.insert(0, 1, 'f');
-    tree.folder(name);
-    if (folder % 4 == 0)
-      tree.folder(name + "/sub");
-    for (int file = 0; file < (folder % 4 == 0 ? 60 : 45); ++file) {
-      std::string path = name;
-      path += file >= 45 ? "/sub/c" : "/c";
-      path += std::to_string(file);
-      path += ".e";
-      const std::string& text =
-          file % 4 == 0 ? texts.faulty[(folder + file) % 24] : long_clean;
-      tree.file(path, text);
-      text_of[tree.at(path)] = text;
+// 2,925 files in 60 folders and 15 below them, most of them a few
+// kilobytes of clean text, the others faulty; and the output osklet-files
+// should give for it, from osklet run on each distinct text.
+struct BusyTree {
+  BusyTree() {
+    const Texts texts(9);
+    std::string long_clean;
+    for (int i = 0; i < 400; ++i)
+      long_clean += texts.clean[2];
+    std::map<std::string, std::string> text_of;
+    for (int folder = 0; folder < 60; ++folder) {
+      std::string name = std::to_string(folder);
+      name.insert(0, 1, 'f');
+      tree.folder(name);
+      if (folder % 4 == 0)
+        tree.folder(name + "/sub");
+      for (int file = 0; file < (folder % 4 == 0 ? 60 : 45); ++file) {
+        std::string path = name;
+        path += file >= 45 ? "/sub/c" : "/c";
+        path += std::to_string(file);
+        path += ".e";
+        const std::string& text =
+            file % 4 == 0 ? texts.faulty[(folder + file) % 24] : long_clean;
+        tree.file(path, text);
+        text_of[tree.at(path)] = text;
+      }
     }
+    std::vector<std::pair<std::string, std::string>> files;
+    walk_order::files_of(tree.root(), tree.root(), files);
+    EXPECT_EQ(files.size(), 2925u);
+    tool_runs::OskletOutputs outputs;
+    for (const auto& [path, shown] : files)
+      expected += outputs.of(text_of.at(path), shown);
   }
-  std::vector<std::pair<std::string, std::string>> files;
-  walk_order::files_of(tree.root(), tree.root(), files);
-  ASSERT_EQ(files.size(), 2925u);
-  tool_runs::OskletOutputs outputs;
+  temp_tree::Tree tree;
   std::string expected;
-  for (const auto& [path, shown] : files)
-    expected += outputs.of(text_of.at(path), shown);
+};
+
+// Walked by 40, 48 and 200 workers at a limit of 64 descriptors: the walk
+// keeps to what is left of it, so that no file fails with "Too many open
+// files". Most files are read while many others are open.
+TEST(OskletFilesShapes, ALowLimitOfDescriptorsCostsSpeedNeverAFile) {
+  const BusyTree busy;
+  const temp_tree::Tree& tree = busy.tree;
+  const std::string& expected = busy.expected;
   for (const char* jobs : {"40", "48", "200"}) {
     const Result r = subprocess::run(
         {"/bin/sh", "-c", "ulimit -n 64 && exec \"$0\" \"$@\"",
@@ -364,6 +375,37 @@ TEST(OskletFilesShapes, ALowLimitOfDescriptorsCostsSpeedNeverAFile) {
     EXPECT_TRUE(r.err.empty())
         << "-j " << jobs << ": " << r.err.substr(0, 300);
     EXPECT_EQ(r.status, 1);
+  }
+}
+
+// Walked by 256 and 1,024 workers under limits of the address space from
+// 1 GB down to 30 MB: fewer workers start, and hold less, and every file
+// is checked as one worker checks it there (it needs some 4 MB). Threads
+// of the default size, each with a heap of the C library's, would take
+// the whole space, and a failed allocation end the run ("terminate
+// called") or fail folders whose files then go unchecked.
+TEST(OskletFilesShapes, ALimitOfTheAddressSpaceCostsWorkersNeverAFile) {
+#if defined(TOOLS_UNDER_ASAN) || defined(TOOLS_UNDER_TSAN)
+  GTEST_SKIP() << "a sanitizer's shadow memory takes more address space "
+                  "than any limit leaves";
+#endif
+  const BusyTree busy;
+  struct Run {
+    const char* kib;
+    const char* jobs;
+  };
+  for (const Run run : {Run{"1000000", "256"}, Run{"4000000", "1024"},
+                        Run{"200000", "1024"}, Run{"30000", "256"},
+                        Run{"30000", "1"}}) {
+    const Result r = subprocess::run(
+        {"/bin/sh", "-c", "ulimit -v \"$1\" && shift && exec \"$@\"", "sh",
+         run.kib, OSKLET_FILES_PATH, "-j", run.jobs, busy.tree.root()});
+    EXPECT_TRUE(r.out == busy.expected)
+        << run.kib << " KiB, -j " << run.jobs << ": "
+        << first_difference(r.out, busy.expected);
+    EXPECT_TRUE(r.err.empty())
+        << run.kib << " KiB, -j " << run.jobs << ": " << r.err.substr(0, 300);
+    EXPECT_EQ(r.status, 1) << run.kib << " KiB, -j " << run.jobs;
   }
 }
 
