@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <cstring>
 
 #include "checker/check_stream.h"
 #include "checker/fault_list.h"
 #include "checker/source_switches.h"
+#include "checker/text_line.h"
 #include "osklet-lsp/position_walk.h"
 
 namespace osklet_lsp {
@@ -23,15 +23,9 @@ class CheckerLines {
   // The byte offset of column `column` of the checker's line `line`; the
   // lines come in order.
   std::size_t offset(std::int64_t line, std::int32_t column) {
-    while (line_ < line) {
-      const void* lf = std::memchr(text_.data() + start_, '\n',
-                                   text_.size() - start_);
-      // The checker reports no line the text does not have.
-      start_ = static_cast<std::size_t>(static_cast<const char*>(lf) -
-                                        text_.data()) +
-               1;
-      ++line_;
-    }
+    // The checker reports no line the text does not have.
+    for (; line_ < line; ++line_)
+      start_ = checker::text_line(text_, start_).next;
     return start_ + static_cast<std::size_t>(column) - 1;
   }
 
@@ -53,7 +47,7 @@ std::vector<LayoutDiagnostic> layout_diagnostics(std::string_view text,
   // The lines that switches in the text turn off publish nothing; the
   // checked text ends at a Ctrl-Z.
   const checker::SwitchedLines switched =
-      checker::find_switches(text.substr(0, text.find('\x1a')));
+      checker::find_switches(checker::checked_part(text));
   if (!switched.empty())
     faults.set_filter(&switched);
   checker::CheckerState state;
