@@ -9,8 +9,7 @@ if [ ! -x "$pre_commit" ]; then
   echo "skipped: install pre-commit"
   exit 77
 fi
-work=$(mktemp -d "$PWD/framework.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh" framework
 export HOME=$work GIT_CONFIG_NOSYSTEM=1 PRE_COMMIT_HOME=$work/cache
 export PATH="$tool_path:$PATH"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
@@ -25,8 +24,6 @@ git init -q "$hooks" &&
 project=$work/project
 git init -q "$project" || exit 1
 
-status=0
-fail() { echo "FAIL: $*"; status=1; }
 
 # try ARGUMENTS... EXPECTED_STATUS: runs try-repo of $hook_id in the
 # project, output in $work/out.

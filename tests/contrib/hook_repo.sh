@@ -7,8 +7,7 @@ if ! command -v git > /dev/null; then
   echo "skipped: install git"
   exit 77
 fi
-work=$(mktemp -d "$PWD/hook.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh" hook
 export HOME=$work GIT_CONFIG_NOSYSTEM=1 PATH="$osklet_dir:$files_dir:$PATH"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
 export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
@@ -16,6 +15,4 @@ repo=$work/repo
 git init -q "$repo" || exit 1
 install -m 755 "$hook" "$repo/.git/hooks/pre-commit" || exit 1
 
-status=0
-fail() { echo "FAIL: $*"; status=1; }
 commits() { git -C "$repo" rev-list --count --all; }
