@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "checker/layout_rules.h"
+#include "common/wtf8.h"
 #include "osklet-lsp/json_mend.h"
 #include "osklet-lsp/layout_edits.h"
 #include "osklet-lsp/message_outline.h"
@@ -539,7 +540,7 @@ void Server::did_close(const json& params) {
 
 void Server::drop_unreadable(const std::string& body) {
   Outline outline;
-  short_of_memory([&] { outline = outline_of(replace_invalid_utf8(body)); },
+  short_of_memory([&] { outline = outline_of(unicode::replace_non_utf8(body)); },
                   [&] { outline.end = Outline::End::memory; });
   // Bytes that are not JSON tell no more; a reading cut short for want of
   // memory might have.
