@@ -109,7 +109,8 @@ void unified_diff(std::string_view name, std::string_view text,
       ++changed.back().runs;
       continue;
     }
-    const std::size_t begin = run.offset - static_cast<std::size_t>(run.column - 1);
+    const std::size_t begin =
+        run.offset - static_cast<std::size_t>(run.column - 1);
     changed.push_back(
         {run.line_number, begin, line_end(text, begin), i, 1});
   }

@@ -540,8 +540,9 @@ void Server::did_close(const json& params) {
 
 void Server::drop_unreadable(const std::string& body) {
   Outline outline;
-  short_of_memory([&] { outline = outline_of(unicode::replace_non_utf8(body)); },
-                  [&] { outline.end = Outline::End::memory; });
+  short_of_memory(
+      [&] { outline = outline_of(unicode::replace_non_utf8(body)); },
+      [&] { outline.end = Outline::End::memory; });
   // Bytes that are not JSON tell no more; a reading cut short for want of
   // memory might have.
   drop_changed(outline, outline.end == Outline::End::memory);
