@@ -16,19 +16,7 @@ namespace {
 
 // Texts are written with ⇥ for a tab and · for a space.
 std::string bytes(std::string_view shown) {
-  std::string b;
-  for (std::size_t i = 0; i < shown.size();) {
-    if (shown.substr(i, 3) == "⇥") {
-      b += '\t';
-      i += 3;
-    } else if (shown.substr(i, 2) == "·") {
-      b += ' ';
-      i += 2;
-    } else {
-      b += shown[i++];
-    }
-  }
-  return b;
+  return fix_properties::bytes_of(shown);
 }
 
 using fix_properties::shown;

@@ -160,6 +160,22 @@ std::string shown(std::string_view text) {
   return s;
 }
 
+std::string bytes_of(std::string_view shown) {
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown.substr(i, 3) == "⇥") {
+      bytes += '\t';
+      i += 3;
+    } else if (shown.substr(i, 2) == "·") {
+      bytes += ' ';
+      i += 2;
+    } else {
+      bytes += shown[i++];
+    }
+  }
+  return bytes;
+}
+
 std::string random_text(std::mt19937& random, bool only_utf8) {
   static const char* const pieces[] = {
       " ",  "  ", "\t", "\t\t", "-",   "--", "\"", "'", "%",  "/",
