@@ -427,8 +427,10 @@ json Server::initialize(const json& params) {
         w <= checker::FixSettings::kMostTabWidth)
       fix_settings_.tab_width = static_cast<int>(w);
     else
-      log({"initializationOptions.tabWidth is not a whole number from 1 to "
-           "16: the tab width is 4"});
+      log({"initializationOptions.tabWidth is not a whole number from ",
+           std::to_string(checker::FixSettings::kLeastTabWidth), " to ",
+           std::to_string(checker::FixSettings::kMostTabWidth),
+           ": the tab width is ", std::to_string(fix_settings_.tab_width)});
   }
   if (capabilities != nullptr) {
     const json* general = optional_member(*capabilities, "general");
