@@ -149,6 +149,7 @@ class Walk {
   void issue(Stretch* stretch, Task& task);
   bool has_free_task() const;
   bool opens_far(const Node& node) const;
+  bool nothing_free_before(const Stretch* at) const;
   static bool opens(Node::Kind kind);
   void task_over(const Task& task);
   Stretch* insert_before(Stretch* at, Stretch* s, Node* directory);
@@ -164,6 +165,7 @@ class Walk {
   void climb(Node& directory);
   int reopen(Node& directory);
   void advance_from(Node* node);
+  Node* pass_quiet(Node* node);
   Node* peek(const Node* node) const;
   Node* pass(Node* node);
   void drop_path(Node* node);
@@ -218,8 +220,12 @@ class Walk {
   std::vector<PathSource::Path> read_;
   Stretch paths_stretch_;
 
-  // Directories kept open for their entries.
+  // Directories kept open for their entries, and those let go, to close
+  // once the lock is given up.
   std::vector<Node*> kept_;
+  static constexpr std::size_t kClosingAtOnce = 16;
+  Directory closing_[kClosingAtOnce];
+  std::size_t closing_count_ = 0;
 
   // The head: the first node whose output has not gone out; null before
   // the first PATH, while it waits for the next, and at the end. Changed
