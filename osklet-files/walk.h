@@ -18,9 +18,10 @@
 // it holds. The head never waits for memory, and the first task free is
 // always at or after it, so the run always goes on.
 //
-// One lock guards the tree; no system call is made under it but closing a
-// directory, and opening one again in a tree deeper than the directories
-// kept open.
+// One lock guards the tree; no system call is made under it but opening a
+// directory again in a tree deeper than the directories kept open, and
+// closing one when many are let go at once (the rest close as the lock is
+// given up).
 #pragma once
 
 #include <atomic>
