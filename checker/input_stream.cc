@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "checker/text_line.h"
 #include "common/frame.h"
 
 namespace checker {
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 frame::ReadResult read_standard_input(void*, char* into,
                                       std::size_t capacity) {

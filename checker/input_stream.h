@@ -31,6 +31,22 @@ struct ByteSource {
 // Standard input, through the frame.
 ByteSource standard_input();
 
+// A text in memory as a source of bytes, for a caller that holds a file's
+// text whole (the language server's documents, a file being fixed).
+struct TextSource {
+  std::string_view rest;
+
+  ByteSource source() { return {read, this}; }
+  static frame::ReadResult read(void* context, char* into,
+                                std::size_t capacity) {
+    TextSource& t = *static_cast<TextSource*>(context);
+    const std::size_t n = capacity < t.rest.size() ? capacity : t.rest.size();
+    t.rest.copy(into, n);
+    t.rest.remove_prefix(n);
+    return {n, 0};
+  }
+};
+
 class InputStream {
  public:
   static constexpr std::size_t kBlockSize = 4096;

@@ -1,22 +1,18 @@
 #include "checker/layout_fix.h"
 
-#include <cstring>
 #include <optional>
 
 #include "checker/checker_state.h"
 #include "checker/layout_rules.h"
 #include "checker/text_line.h"
 #include "checker/text_scan.h"
+#include "checker/text_units.h"
 
 namespace checker {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char kCtrlZ = '\x1A';
-
 bool blank(char c) { return c == ' ' || c == '\t'; }
-
 
 }  // namespace
 
@@ -77,7 +73,7 @@ LineFixBuilder::Step LineFixBuilder::add(const Fault& fault) {
   if (run_left_)
     return leave();
   RunFix& run = step.run;
-  run = {run_begin_, run_end_, ' ', 1, 0, 1};
+  run = {run_begin_, run_end_, ' ', 1};
   if (run_end_ == line_.size()) {
     run.count = 0;
   } else if (run_begin_ == 0) {
@@ -92,58 +88,6 @@ LineFixBuilder::Step LineFixBuilder::add(const Fault& fault) {
             static_cast<std::int64_t>(run_end_ - run_begin_);
   step.what = Step::What::begins_run;
   return step;
-}
-
-void fix_line(std::string_view line, const LineLexis& lexis,
-              std::span<const Fault> faults, const FixSettings& settings,
-              bool first_of_text, LineFix& fix) {
-  fix.runs.clear();
-  fix.run_of.assign(faults.size(), LineFix::npos);
-  fix.left.clear();
-  if (faults.empty())
-    return;
-  LineFixBuilder builder(line, lexis, settings, first_of_text);
-  for (std::size_t i = 0; i < faults.size(); ++i) {
-    const LineFixBuilder::Step step = builder.add(faults[i]);
-    switch (step.what) {
-      case LineFixBuilder::Step::What::begins_run:
-        fix.run_of[i] = fix.runs.size();
-        fix.runs.push_back(step.run);
-        fix.runs.back().first_fault = i;
-        break;
-      case LineFixBuilder::Step::What::in_run:
-        fix.run_of[i] = fix.runs.size() - 1;
-        ++fix.runs.back().faults;
-        break;
-      case LineFixBuilder::Step::What::left:
-        fix.left.push_back({i, step.left_column});
-        break;
-    }
-  }
-}
-
-void append_fixed(std::string& into, std::string_view line,
-                  std::span<const RunFix> runs) {
-  std::size_t at = 0;
-  for (const RunFix& run : runs) {
-    into.append(line.substr(at, run.begin - at));
-    into.append(run.count, run.fill);
-    at = run.end;
-  }
-  into.append(line.substr(at));
-}
-
-const LineFix& LineFixer::fix(std::int64_t line_number, std::string_view line,
-                              std::span<const Fault> faults, bool untouched) {
-  const LineLexis& lexis = lexer_.read(line);
-  if (untouched) {
-    fix_.runs.clear();
-    fix_.run_of.clear();
-    fix_.left.clear();
-    return fix_;
-  }
-  fix_line(line, lexis, faults, settings_, line_number == 1, fix_);
-  return fix_;
 }
 
 namespace {
@@ -224,13 +168,7 @@ class TextFixer final : public DiagnosticOutput {
 TextFix fix_text(std::string_view text, const FixSettings& settings,
                  std::span<const LineRange> untouched) {
   TextFix result;
-  const void* ctrl_z =
-      text.empty() ? nullptr : std::memchr(text.data(), kCtrlZ, text.size());
-  const std::string_view part = text.substr(
-      0, ctrl_z == nullptr ? text.size()
-                           : static_cast<std::size_t>(
-                                 static_cast<const char*>(ctrl_z) -
-                                 text.data()));
+  const std::string_view part = checked_part(text);
   result.fixed_part = part.size();
   TextFixer fixer(part, settings, untouched, result);
   CheckerState state;
@@ -252,13 +190,18 @@ void fixed_text(std::string_view text, const TextFix& fix, std::string& into) {
     size = size - run.length + run.count;
   into.clear();
   into.reserve(size);
-  std::size_t at = 0;
-  for (const TextRun& run : fix.runs) {
+  append_fixed(into, text, 0, text.size(), fix.runs);
+}
+
+void append_fixed(std::string& into, std::string_view text, std::size_t begin,
+                  std::size_t end, std::span<const TextRun> runs) {
+  std::size_t at = begin;
+  for (const TextRun& run : runs) {
     into.append(text.substr(at, run.offset - at));
     into.append(run.count, run.fill);
     at = run.offset + run.length;
   }
-  into.append(text.substr(at));
+  into.append(text.substr(at, end - at));
 }
 
 }  // namespace checker

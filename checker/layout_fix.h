@@ -48,28 +48,6 @@ struct RunFix {
   std::size_t end;
   char fill;
   std::size_t count;
-  // The faults of the line that the run holds: `faults` of them, the
-  // first at index first_fault of the line's faults.
-  std::size_t first_fault;
-  std::size_t faults;
-};
-
-// The fix of one line.
-struct LineFix {
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-  std::vector<RunFix> runs;  // in order
-  // For each fault of the line, the index of its run, or npos for a fault
-  // left.
-  std::vector<std::size_t> run_of;
-  // The faults left, each with its column in the fixed line.
-  struct Left {
-    std::size_t fault;
-    std::int32_t column;
-  };
-  std::vector<Left> left;
-
-  std::size_t fixed() const { return run_of.size() - left.size(); }
 };
 
 // The fix of a line built fault by fault, as the checker finds them in
@@ -85,7 +63,7 @@ class LineFixBuilder {
 
   struct Step {
     enum class What {
-      begins_run,  // the first fault of `run` (its first_fault left 0)
+      begins_run,  // the first fault of `run`
       in_run,      // in the run of the fault before
       left,        // left, at left_column in the fixed line
     };
@@ -129,37 +107,6 @@ class LineFixBuilder {
   std::size_t next_literal_ = 0;  // the first that does not end before
 };
 
-// The fix of `line` (without its line end), whose lexis is `lexis` and
-// whose faults, in order, are `faults`. `first_of_text` tells that it is
-// the first line of the text, which may begin with a byte-order mark.
-void fix_line(std::string_view line, const LineLexis& lexis,
-              std::span<const Fault> faults, const FixSettings& settings,
-              bool first_of_text, LineFix& fix);
-
-// Appends the fixed text of `line` to `into`.
-void append_fixed(std::string& into, std::string_view line,
-                  std::span<const RunFix> runs);
-
-// The fix of a text read line by line, as a file's report reads it: every
-// line goes through, those without faults too, since a literal may span
-// lines.
-class LineFixer {
- public:
-  explicit LineFixer(FixSettings settings) : settings_(settings) {}
-
-  // The fix of the next line, numbered `line_number` from 1: `line`
-  // without its line end, `faults` the checker's for it, in order. A line
-  // that is `untouched` (switched off in the source) keeps its bytes and
-  // its faults count for nothing: its fix is empty, run_of too.
-  const LineFix& fix(std::int64_t line_number, std::string_view line,
-                     std::span<const Fault> faults, bool untouched = false);
-
- private:
-  FixSettings settings_;
-  LiteralLexer lexer_;
-  LineFix fix_;
-};
-
 // A run rewritten, in a whole text.
 struct TextRun {
   std::size_t offset;  // of its first byte in the text
@@ -198,5 +145,10 @@ TextFix fix_text(std::string_view text, const FixSettings& settings,
 // memory is kept for the next.
 std::string fixed_text(std::string_view text, const TextFix& fix);
 void fixed_text(std::string_view text, const TextFix& fix, std::string& into);
+
+// Appends text[begin .. end - 1] to `into` with `runs`, which lie within
+// it, in order, rewritten: a stretch of the fixed text, such as one line.
+void append_fixed(std::string& into, std::string_view text, std::size_t begin,
+                  std::size_t end, std::span<const TextRun> runs);
 
 }  // namespace checker

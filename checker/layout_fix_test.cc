@@ -16,19 +16,7 @@ namespace {
 
 // Texts are written with ⇥ for a tab and · for a space.
 std::string bytes(std::string_view shown) {
-  std::string b;
-  for (std::size_t i = 0; i < shown.size();) {
-    if (shown.substr(i, 3) == "⇥") {
-      b += '\t';
-      i += 3;
-    } else if (shown.substr(i, 2) == "·") {
-      b += ' ';
-      i += 2;
-    } else {
-      b += shown[i++];
-    }
-  }
-  return b;
+  return fix_properties::bytes_of(shown);
 }
 
 using fix_properties::shown;
@@ -238,7 +226,7 @@ TEST(LayoutFix, LineByLineAsTheWholeText) {
     const std::string text = fix_properties::random_text(random);
     const checker::TextFix whole = checker::fix_text(text, {8});
     const std::string_view part(text.data(), whole.fixed_part);
-    checker::LineFixer fixer({8});
+    checker::LiteralLexer lexer;
     checker::FaultList faults;
     std::string result;
     std::size_t fixed = 0;
@@ -246,16 +234,33 @@ TEST(LayoutFix, LineByLineAsTheWholeText) {
     for (std::size_t at = 0, number = 1;; ++number) {
       const checker::TextLine line = checker::text_line(part, at);
       const std::string_view bytes = part.substr(at, line.end - at);
+      // Every line goes through the lexer, those without faults too.
+      const checker::LineLexis& lexis = lexer.read(bytes);
       faults.clear();
       checker::CheckerState state;
       state.line_number = static_cast<std::int64_t>(number);
       checker::check_line(state, bytes, faults);
-      const checker::LineFix& fix =
-          fixer.fix(state.line_number, bytes, faults.faults());
-      checker::append_fixed(result, bytes, fix.runs);
+      checker::LineFixBuilder builder(bytes, lexis, {8}, number == 1);
+      std::size_t kept = 0;  // the line's bytes are in `result` up to here
+      for (const checker::Fault& fault : faults.faults()) {
+        const checker::LineFixBuilder::Step step = builder.add(fault);
+        switch (step.what) {
+          case checker::LineFixBuilder::Step::What::begins_run:
+            result.append(bytes.substr(kept, step.run.begin - kept));
+            result.append(step.run.count, step.run.fill);
+            kept = step.run.end;
+            ++fixed;
+            break;
+          case checker::LineFixBuilder::Step::What::in_run:
+            ++fixed;
+            break;
+          case checker::LineFixBuilder::Step::What::left:
+            ++left;
+            break;
+        }
+      }
+      result.append(bytes.substr(kept));
       result += part.substr(line.end, line.next - line.end);
-      fixed += fix.fixed();
-      left += fix.left.size();
       if (line.next == part.size())
         break;
       at = line.next;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/fake_frame.h"
+#include "tests/support/fix_properties.h"
 
 namespace {
 
@@ -15,19 +16,7 @@ using checker::CheckerState;
 
 // Lines are written with ⇥ for a tab and · for a space.
 std::string line(std::string_view shown) {
-  std::string bytes;
-  for (std::size_t i = 0; i < shown.size();) {
-    if (shown.substr(i, 3) == "⇥") {
-      bytes += '\t';
-      i += 3;
-    } else if (shown.substr(i, 2) == "·") {
-      bytes += ' ';
-      i += 2;
-    } else {
-      bytes += shown[i++];
-    }
-  }
-  return bytes;
+  return fix_properties::bytes_of(shown);
 }
 
 std::string checked(std::int64_t number, const std::string& bytes) {

@@ -1,6 +1,6 @@
 #include "checker/literal_lexer.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "checker/text_line.h"
 #include "checker/text_units.h"
@@ -28,15 +28,6 @@ bool blank_from(std::string_view line, std::size_t at) {
 std::size_t character_size(std::string_view line, std::size_t at) {
   const std::size_t size = utf8_sequence(line.substr(at));
   return size == 0 ? 1 : size;
-}
-
-std::size_t find(std::string_view line, char c, std::size_t from) {
-  if (from >= line.size())
-    return npos;
-  const void* p = std::memchr(line.data() + from, c, line.size() - from);
-  return p == nullptr ? npos
-                      : static_cast<std::size_t>(
-                            static_cast<const char*>(p) - line.data());
 }
 
 }  // namespace
@@ -92,8 +83,8 @@ void LiteralLexer::add(std::size_t begin, std::size_t end) {
 void LiteralLexer::read_plain(std::string_view line, std::size_t at) {
   // The next quote of each kind, looked for again only once passed, so
   // that a line of many strings is not searched over and over.
-  std::size_t double_quote = find(line, '"', at);
-  std::size_t single_quote = find(line, '\'', at);
+  std::size_t double_quote = line.find('"', at);
+  std::size_t single_quote = line.find('\'', at);
   while (at < line.size()) {
     const std::size_t quote = std::min(double_quote, single_quote);
     const std::size_t dashes = line.substr(0, quote).find("--", at);
@@ -107,9 +98,9 @@ void LiteralLexer::read_plain(std::string_view line, std::size_t at) {
     if (at == npos)
       return;
     if (double_quote < at)
-      double_quote = find(line, '"', at);
+      double_quote = line.find('"', at);
     if (single_quote < at)
-      single_quote = find(line, '\'', at);
+      single_quote = line.find('\'', at);
   }
 }
 
@@ -118,7 +109,7 @@ std::size_t LiteralLexer::character(std::string_view line, std::size_t at) {
   if (i < line.size() && line[i] == '%') {
     ++i;
     if (i < line.size() && line[i] == '/') {
-      const std::size_t slash = find(line, '/', i + 1);
+      const std::size_t slash = line.find('/', i + 1);
       i = slash == npos ? line.size() : slash + 1;
     } else if (i < line.size()) {
       i += character_size(line, i);
@@ -169,7 +160,7 @@ std::size_t LiteralLexer::basic_string(std::string_view line,
       break;
     }
     if (line[i + 1] == '/') {
-      const std::size_t slash = find(line, '/', i + 2);
+      const std::size_t slash = line.find('/', i + 2);
       if (slash == npos)
         break;  // left open
       i = slash + 1;
@@ -183,9 +174,9 @@ std::size_t LiteralLexer::basic_string(std::string_view line,
 
 std::size_t TextLexer::next_quote(std::size_t from) {
   if (!searched_ || (double_quote_ != npos && double_quote_ < from))
-    double_quote_ = find(text_, '"', from);
+    double_quote_ = text_.find('"', from);
   if (!searched_ || (single_quote_ != npos && single_quote_ < from))
-    single_quote_ = find(text_, '\'', from);
+    single_quote_ = text_.find('\'', from);
   searched_ = true;
   return std::min(double_quote_, single_quote_);
 }

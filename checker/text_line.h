@@ -9,6 +9,14 @@
 
 namespace checker {
 
+// A Ctrl-Z ends the text that the checker reads of a file.
+inline constexpr char kCtrlZ = '\x1A';
+
+// The part of a file's text that is checked (and fixed): up to a Ctrl-Z.
+inline std::string_view checked_part(std::string_view text) {
+  return text.substr(0, text.find(kCtrlZ));
+}
+
 struct TextLine {
   std::size_t begin;
   std::size_t end;   // where the line end (LF or CR LF) begins

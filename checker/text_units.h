@@ -11,6 +11,9 @@ namespace checker {
 
 enum class Units { utf8, utf16, utf32 };
 
+// The UTF-8 byte-order mark, which some editors put at the start of a text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The length of the valid UTF-8 sequence that begins `text` (1 to 4), or 0
 // when its first byte begins none: a stray continuation byte, an overlong
 // form, a surrogate, a value past U+10FFFF or a sequence cut short.

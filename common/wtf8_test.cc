@@ -123,6 +123,15 @@ TEST(Utf8, EscapesOnlyTheBytesThatAreNotUtf8) {
   }
 }
 
+TEST(Utf8, ReplacesEachByteThatIsNotUtf8) {
+  EXPECT_EQ(unicode::replace_non_utf8("a\xC3\xA9\xF0\x9D\x84\x9E"),
+            "a\xC3\xA9\xF0\x9D\x84\x9E");
+  EXPECT_EQ(unicode::replace_non_utf8("a\xFF" "b\xC3"),
+            "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(unicode::replace_non_utf8("\xED\xA0\x80"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 // Whatever the cut between two pieces, and also a byte at a time, the
 // console gets the units that the whole text gives, faults replaced alike.
 TEST(PieceDecoder, GivesTheUnitsOfTheWholeWhereverTheTextIsCut) {

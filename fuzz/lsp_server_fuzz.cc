@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ void send(std::string_view header, std::string_view body) {
   require(nlohmann::json::accept(body), "a body that is not JSON");
 }
 
-void log(std::string_view) {}
+void log(std::initializer_list<std::string_view>) {}
 
 }  // namespace
 

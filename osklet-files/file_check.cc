@@ -11,6 +11,7 @@
 #include "checker/layout_rules.h"
 #include "checker/line_reader.h"
 #include "osklet-files/switch_watch.h"
+#include "osklet-files/whole_text.h"
 
 namespace osklet_files {
 
@@ -44,21 +45,50 @@ namespace {
 
 // A byte-order mark of UTF-16, little- or big-endian: such a text checked
 // as bytes would have a fault at every other column.
-bool begins_as_utf16(checker::InputStream& input) {
+bool stream_begins_as_utf16(checker::InputStream& input) {
   while (input.available().size() < 2 && input.refill()) {
   }
-  const std::string_view head = input.available().substr(0, 2);
-  return head == "\xFF\xFE" || head == "\xFE\xFF";
+  return begins_as_utf16(input.available());
 }
 
 constexpr std::string_view kNoMemoryForReport =
     "out of memory for the report's entries";
 
+Failure text_failure(std::string_view text) {
+  Failure failure;
+  failure.kind = Failure::Kind::text;
+  failure.text = text;
+  return failure;
+}
+
+// How a check ended, as a failure (of kind none when it read to the end);
+// `line` is the number of the line it stopped at.
+Failure ended(const checker::StreamEnd& end, std::int64_t line) {
+  Failure failure;
+  switch (end.reason) {
+    case checker::StreamEnd::Reason::end_of_input:
+      break;
+    case checker::StreamEnd::Reason::read_error:
+      failure.kind = Failure::Kind::error;
+      failure.error = end.error;
+      break;
+    case checker::StreamEnd::Reason::line_too_long:
+      failure.kind = Failure::Kind::line_too_long;
+      failure.number = line;
+      break;
+    case checker::StreamEnd::Reason::no_memory:
+      failure.kind = Failure::Kind::no_memory;
+      failure.number = line;
+      break;
+  }
+  return failure;
+}
+
 // The check for a report: line by line, so that each line's faults come
 // with its text, for their columns and fingerprints. The same lines as
-// check_stream's, and the same ends.
-// `watch` tells which lines are switched off: a SwitchWatch as a file is
-// read, or the switches of a text in memory.
+// check_stream's, and the same ends. `watch` tells which lines are
+// switched off: a SwitchWatch as a file is read, or the switches of a text
+// in memory.
 template <class Switches>
 checker::StreamEnd check_for_report(checker::CheckerState& state,
                                     checker::InputStream& input,
@@ -93,20 +123,61 @@ checker::StreamEnd check_for_report(checker::CheckerState& state,
   }
 }
 
+// The stream that reads `source`, in the reader's room where it has one.
+checker::InputStream& open_stream(std::optional<checker::InputStream>& stream,
+                                  Reader& reader, bool console,
+                                  checker::ByteSource source) {
+  const std::span<char> room = reader.room();
+  if (room.empty())
+    stream.emplace(console, source);
+  else
+    stream.emplace(console, source, room);
+  return *stream;
+}
+
+// What check_file and check_text share once the stream is open: the
+// check of `input` in the line buffer `line`, for `report` where there is
+// one, `switches` telling the lines switched off (or nullptr).
+template <class Switches>
+Failure check_input(checker::InputStream& input, checker::LineBuffer& line,
+                    checker::DiagnosticOutput& out, const Report* report,
+                    bool standard_input, std::uint64_t path,
+                    const Switches* switches) {
+  if (stream_begins_as_utf16(input))
+    return text_failure(kUtf16Text);
+  checker::CheckerState state;
+  checker::StreamEnd end;
+  if (report != nullptr) {
+    // The entries written so far are whole: the report stays well formed.
+    try {
+      FileReport entries(*report, out.name(), standard_input, path, out);
+      end = check_for_report(state, input, line, entries, out, switches);
+    } catch (const std::bad_alloc&) {
+      return text_failure(kNoMemoryForReport);
+    }
+  } else {
+    end = checker::check_stream(state, input, line, out);
+  }
+  return ended(end, state.line_number);
+}
+
+Failure no_memory_for_line() {
+  Failure failure;
+  failure.kind = Failure::Kind::no_memory;
+  failure.number = 1;
+  return failure;
+}
+
 }  // namespace
 
 Failure check_file(FileSource& file, Reader& reader,
                    checker::DiagnosticOutput& out, bool& ctrl_z,
                    const Report* report, bool standard_input,
                    std::uint64_t path, bool switches) {
-  Failure failure;
   ctrl_z = false;
   checker::LineBuffer* line = reader.line();
-  if (line == nullptr) {
-    failure.kind = Failure::Kind::no_memory;
-    failure.number = 1;
-    return failure;
-  }
+  if (line == nullptr)
+    return no_memory_for_line();
   // What is typed at a terminal is checked whole: its lines are not the
   // bytes read, which its rules drop parts of.
   std::optional<SwitchWatch> watch;
@@ -116,131 +187,33 @@ Failure check_file(FileSource& file, Reader& reader,
     source = watch->source();
   }
   // A terminal is read by its rules, as osklet reads one.
-  const std::span<char> room = reader.room();
   std::optional<checker::InputStream> stream;
-  if (room.empty())
-    stream.emplace(file.is_character_device(), source);
-  else
-    stream.emplace(file.is_character_device(), source, room);
-  checker::InputStream& input = *stream;
-  if (begins_as_utf16(input)) {
-    failure.kind = Failure::Kind::text;
-    failure.text = kUtf16Text;
-    return failure;
-  }
-  checker::CheckerState state;
-  checker::StreamEnd end;
-  if (report != nullptr) {
-    // The entries written so far are whole: the report stays well formed.
-    try {
-      FileReport entries(*report, out.name(), standard_input, path, out);
-      end = check_for_report(state, input, *line, entries, out,
-                             watch ? &*watch : nullptr);
-    } catch (const std::bad_alloc&) {
-      failure.kind = Failure::Kind::text;
-      failure.text = kNoMemoryForReport;
-      return failure;
-    }
-  } else {
-    end = checker::check_stream(state, input, *line, out);
-  }
-  ctrl_z = input.ended_by_ctrl_z();
-  switch (end.reason) {
-    case checker::StreamEnd::Reason::end_of_input:
-      break;
-    case checker::StreamEnd::Reason::read_error:
-      failure.kind = Failure::Kind::error;
-      failure.error = end.error;
-      break;
-    case checker::StreamEnd::Reason::line_too_long:
-      failure.kind = Failure::Kind::line_too_long;
-      failure.number = state.line_number;
-      break;
-    case checker::StreamEnd::Reason::no_memory:
-      failure.kind = Failure::Kind::no_memory;
-      failure.number = state.line_number;
-      break;
-  }
+  checker::InputStream& input =
+      open_stream(stream, reader, file.is_character_device(), source);
+  const Failure failure = check_input(input, *line, out, report,
+                                      standard_input, path,
+                                      watch ? &*watch : nullptr);
+  if (failure.kind != Failure::Kind::text)
+    ctrl_z = input.ended_by_ctrl_z();
   return failure;
 }
-
-namespace {
-
-// A text in memory as a source of bytes.
-struct TextBytes {
-  std::string_view rest;
-
-  static frame::ReadResult read(void* context, char* into,
-                                std::size_t capacity) {
-    TextBytes& t = *static_cast<TextBytes*>(context);
-    const std::size_t n = std::min(capacity, t.rest.size());
-    t.rest.copy(into, n);
-    t.rest.remove_prefix(n);
-    return {n, 0};
-  }
-};
-
-}  // namespace
 
 Failure check_text(std::string_view text, Reader& reader,
                    checker::DiagnosticOutput& out, const Report* report,
                    std::uint64_t path, const checker::SwitchedLines* switches) {
-  Failure failure;
   checker::LineBuffer* line = reader.line();
-  if (line == nullptr) {
-    failure.kind = Failure::Kind::no_memory;
-    failure.number = 1;
-    return failure;
-  }
-  TextBytes bytes{text};
-  const checker::ByteSource source{TextBytes::read, &bytes};
-  const std::span<char> room = reader.room();
+  if (line == nullptr)
+    return no_memory_for_line();
+  checker::TextSource bytes{text};
   std::optional<checker::InputStream> stream;
-  if (room.empty())
-    stream.emplace(false, source);
-  else
-    stream.emplace(false, source, room);
-  checker::InputStream& input = *stream;
-  if (begins_as_utf16(input)) {
-    failure.kind = Failure::Kind::text;
-    failure.text = kUtf16Text;
-    return failure;
-  }
+  checker::InputStream& input =
+      open_stream(stream, reader, false, bytes.source());
   if (switches != nullptr && switches->empty())
     switches = nullptr;
   out.set_filter(switches);
-  checker::CheckerState state;
-  checker::StreamEnd end;
-  if (report != nullptr) {
-    try {
-      FileReport entries(*report, out.name(), false, path, out);
-      end = check_for_report(state, input, *line, entries, out, switches);
-    } catch (const std::bad_alloc&) {
-      out.set_filter(nullptr);
-      failure.kind = Failure::Kind::text;
-      failure.text = kNoMemoryForReport;
-      return failure;
-    }
-  } else {
-    end = checker::check_stream(state, input, *line, out);
-  }
+  const Failure failure =
+      check_input(input, *line, out, report, false, path, switches);
   out.set_filter(nullptr);
-  switch (end.reason) {
-    case checker::StreamEnd::Reason::end_of_input:
-      break;
-    case checker::StreamEnd::Reason::read_error:
-      failure.kind = Failure::Kind::error;
-      failure.error = end.error;
-      break;
-    case checker::StreamEnd::Reason::line_too_long:
-      failure.kind = Failure::Kind::line_too_long;
-      failure.number = state.line_number;
-      break;
-    case checker::StreamEnd::Reason::no_memory:
-      failure.kind = Failure::Kind::no_memory;
-      failure.number = state.line_number;
-      break;
-  }
   return failure;
 }
 

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -88,7 +87,6 @@ ReplaceFailure failure(int error) {
   return {error, {}};
 }
 
-std::atomic<unsigned> next_temporary{0};
 // The process's, for the temporary files' names: asked once.
 const pid_t kPid = ::getpid();
 
@@ -125,8 +123,7 @@ ReplaceFailure Replacement::prepare(const FileTarget& target,
     return {};
   int fd = -1;
   for (int attempt = 0;; ++attempt) {
-    temporary_ = ".osklet-fix-" + std::to_string(kPid) + "-" +
-                 std::to_string(next_temporary.fetch_add(1));
+    temporary_ = temporary_name(static_cast<std::uint64_t>(kPid));
     // Made with the old file's permission bits, which the umask may take
     // some of: then they are set whole below.
     fd = ::openat(p.folder, temporary_.c_str(),

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "common/long_path.h"
@@ -8,9 +7,11 @@
 
 namespace osklet_files {
 
-// The file's whole path in the long form, at the end of its links.
+// The file's whole path in the long form, at the end of its links, and
+// that of the file that readies its new text.
 struct Replacement::Place {
   std::wstring path;
+  std::wstring temporary;
 };
 
 namespace {
@@ -79,6 +80,12 @@ unsigned long write_all(HANDLE file, std::string_view text) {
   return 0;
 }
 
+// The file's number on its volume, as FileFacts::inode holds it.
+std::uint64_t file_index(const BY_HANDLE_FILE_INFORMATION& information) {
+  return (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+         information.nFileIndexLow;
+}
+
 // Whether the file at `path` is the one `facts` tell of.
 unsigned long same_file(const std::wstring& path, const FileFacts& facts) {
   const Handle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr,
@@ -91,27 +98,19 @@ unsigned long same_file(const std::wstring& path, const FileFacts& facts) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file.get(), &information))
     return GetLastError();
-  const std::uint64_t index =
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-      information.nFileIndexLow;
   if (information.dwVolumeSerialNumber != facts.device ||
-      index != facts.inode)
+      file_index(information) != facts.inode)
     return static_cast<unsigned long>(kChanged);
   return 0;
 }
-
-std::atomic<unsigned> next_temporary{0};
 
 }  // namespace
 
 Replacement::Replacement() = default;
 
 Replacement::~Replacement() {
-  if (place_ != nullptr && !temporary_.empty()) {
-    std::wstring wide(temporary_.begin(), temporary_.end());
-    const std::size_t slash = place_->path.rfind(L'\\');
-    DeleteFileW((place_->path.substr(0, slash + 1) + wide).c_str());
-  }
+  if (place_ != nullptr && !temporary_.empty())
+    DeleteFileW(place_->temporary.c_str());
 }
 
 ReplaceFailure Replacement::prepare(const FileTarget& target,
@@ -143,14 +142,13 @@ ReplaceFailure Replacement::prepare(const FileTarget& target,
   const std::size_t slash = place_->path.rfind(L'\\');
   const std::wstring folder = place_->path.substr(0, slash + 1);
   HANDLE created = INVALID_HANDLE_VALUE;
-  std::wstring temporary;
+  std::wstring& temporary = place_->temporary;
   for (int attempt = 0;; ++attempt) {
-    temporary_ = ".osklet-fix-" + std::to_string(GetCurrentProcessId()) +
-                 "-" + std::to_string(next_temporary.fetch_add(1));
-    temporary.assign(temporary_.begin(), temporary_.end());
-    created = CreateFileW((folder + temporary).c_str(), GENERIC_WRITE, 0,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    temporary_ = temporary_name(GetCurrentProcessId());
+    temporary = folder;
+    temporary.append(temporary_.begin(), temporary_.end());
+    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE)
       break;
     const DWORD error = GetLastError();
@@ -166,14 +164,13 @@ ReplaceFailure Replacement::prepare(const FileTarget& target,
   if (error == 0 && !GetFileInformationByHandle(file.get(), &information))
     error = GetLastError();
   if (error == 0)
-    inode_ = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-             information.nFileIndexLow;
+    inode_ = file_index(information);
   const unsigned long closed = file.close();
   if (error == 0)
     error = closed;
   // The old file's attributes (hidden, archive, ...) go with its text.
   if (error == 0 &&
-      !SetFileAttributesW((folder + temporary).c_str(),
+      !SetFileAttributesW(temporary.c_str(),
                           facts.mode & (FILE_ATTRIBUTE_ARCHIVE |
                                         FILE_ATTRIBUTE_HIDDEN |
                                         FILE_ATTRIBUTE_SYSTEM |
@@ -184,12 +181,9 @@ ReplaceFailure Replacement::prepare(const FileTarget& target,
 
 ReplaceFailure Replacement::commit() {
   if (!temporary_.empty()) {
-    const std::size_t slash = place_->path.rfind(L'\\');
-    const std::wstring wide(temporary_.begin(), temporary_.end());
-    const std::wstring from = place_->path.substr(0, slash + 1) + wide;
     // One rename, which either takes the old name or leaves it be: a file
     // another program holds open without letting it go fails it, whole.
-    if (!MoveFileExW(from.c_str(), place_->path.c_str(),
+    if (!MoveFileExW(place_->temporary.c_str(), place_->path.c_str(),
                      MOVEFILE_REPLACE_EXISTING))
       return failure(GetLastError());
     temporary_.clear();

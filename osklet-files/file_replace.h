@@ -35,6 +35,10 @@ struct ReplaceFailure {
   bool failed() const { return error != 0 || !text.empty(); }
 };
 
+// The name of the file that readies a new text, for process `process`:
+// one the walk skips and no check takes for a class, new at each call.
+std::string temporary_name(std::uint64_t process);
+
 inline constexpr std::string_view kChangedMeanwhile =
     "the file changed while it was being fixed";
 

@@ -1,5 +1,6 @@
 #include "osklet-files/git_config.h"
 
+#include "checker/text_units.h"
 #include "osklet-files/ascii_case.h"
 
 namespace osklet_files {
@@ -18,8 +19,8 @@ bool is_key_char(char c) {
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF")
-      text_.remove_prefix(3);
+    if (text_.starts_with(checker::kByteOrderMark))
+      text_.remove_prefix(checker::kByteOrderMark.size());
   }
 
   std::optional<std::string> read() {

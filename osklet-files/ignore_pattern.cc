@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checker/text_units.h"
 #include "osklet-files/ascii_case.h"
 
 namespace osklet_files {
@@ -129,9 +130,8 @@ bool IgnorePattern::matches(std::string_view path, std::string_view name,
 
 void read_ignore_lines(std::string_view text,
                        std::vector<IgnorePattern>& into) {
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kMark.size()) == kMark)
-    text.remove_prefix(kMark.size());
+  if (text.starts_with(checker::kByteOrderMark))
+    text.remove_prefix(checker::kByteOrderMark.size());
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

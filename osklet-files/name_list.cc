@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "checker/text_units.h"
 #include "common/wtf8.h"
 
 namespace osklet_files {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = checker::kByteOrderMark;
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kBigEndianMark = "\xFE\xFF";
 constexpr std::string_view kMarks[] = {kUtf8Mark, kLittleEndianMark,

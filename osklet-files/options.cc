@@ -74,20 +74,27 @@ const std::string_view kUsage =
 
 namespace {
 
+// Whether `text` is a decimal number from `least` to `most`, which goes
+// to `value`.
+bool take_number(std::string_view text, int least, int most, int& value) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, failed] = std::from_chars(text.data(), end, number);
+  if (text.empty() || failed != std::errc() || at != end || number < least ||
+      number > most)
+    return false;
+  value = number;
+  return true;
+}
+
 // The number of -j or --jobs, or an error.
 bool take_jobs(std::string_view text, std::string_view option, int& jobs,
                std::string& error) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, failed] = std::from_chars(text.data(), end, value);
-  if (text.empty() || failed != std::errc() || at != end || value < 1 ||
-      value > kMostJobs) {
-    error = std::string(option) + " takes a number of jobs from 1 to " +
-            std::to_string(kMostJobs) + ", not '" + std::string(text) + "'";
-    return false;
-  }
-  jobs = value;
-  return true;
+  if (take_number(text, 1, kMostJobs, jobs))
+    return true;
+  error = std::string(option) + " takes a number of jobs from 1 to " +
+          std::to_string(kMostJobs) + ", not '" + std::string(text) + "'";
+  return false;
 }
 
 // The FORMAT of --format, or an error.
@@ -120,19 +127,12 @@ void take_format(std::string_view text, Format& format, std::string& error) {
 
 // The N of --tab-width, or an error.
 void take_tab_width(std::string_view text, int& width, std::string& error) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, failed] = std::from_chars(text.data(), end, value);
-  if (text.empty() || failed != std::errc() || at != end ||
-      value < checker::FixSettings::kLeastTabWidth ||
-      value > checker::FixSettings::kMostTabWidth) {
+  if (!take_number(text, checker::FixSettings::kLeastTabWidth,
+                   checker::FixSettings::kMostTabWidth, width))
     error = "--tab-width takes a number from " +
             std::to_string(checker::FixSettings::kLeastTabWidth) + " to " +
             std::to_string(checker::FixSettings::kMostTabWidth) + ", not '" +
             std::string(text) + "'";
-    return;
-  }
-  width = value;
 }
 
 // The WHEN of --color, or an error.

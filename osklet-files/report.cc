@@ -21,20 +21,14 @@ FileReport::FileReport(const Report& report, std::string_view name,
       fixes_(report.uses_fixes()),
       fix_settings_(report.fix_settings()) {}
 
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
-
 void FileReport::start_line(std::int64_t number, std::string_view text,
                             bool switched_off) {
   number_ = number;
   text_ = text;
   faulty_ = false;
   switched_off_ = switched_off;
-  start_ = number == 1 && text.starts_with(kByteOrderMark)
-               ? kByteOrderMark.size()
+  start_ = number == 1 && text.starts_with(checker::kByteOrderMark)
+               ? checker::kByteOrderMark.size()
                : 0;
   counted_ = start_;
   units_counted_ = 1;

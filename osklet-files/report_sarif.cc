@@ -82,7 +82,7 @@ class SarifEntries final : public Report::Entries {
     f.key("physicalLocation");
     f.open_object();
     f.member("artifactLocation", location);
-    region(f);
+    region(f, "region");
     f.close();  // the physical location
     f.close();  // the location
     f.close();  // the locations
@@ -104,15 +104,7 @@ class SarifEntries final : public Report::Entries {
       f.key("replacements");
       f.open_array();
       f.open_object();
-      f.key("deletedRegion");
-      f.open_object();
-      f.key("startLine");
-      f.number_hole();
-      f.key("startColumn");
-      f.number_hole();
-      f.key("endColumn");
-      f.number_hole();
-      f.close();
+      region(f, "deletedRegion");
       f.key("insertedContent");
       f.open_object();
       f.key("text");
@@ -128,9 +120,9 @@ class SarifEntries final : public Report::Entries {
     f.close();  // the result
   }
 
-  // "region", with holes for its line and columns.
-  static void region(JsonFrame& f) {
-    f.key("region");
+  // A region named `key`, with holes for its line and columns.
+  static void region(JsonFrame& f, std::string_view key) {
+    f.key(key);
     f.open_object();
     f.key("startLine");
     f.number_hole();

@@ -165,6 +165,12 @@ void StandardOutput::pass(std::string_view bytes) {
   buffer_.write(bytes);
 }
 
+// Standard error keeps the platform's line ends when standard output is
+// made binary: only the text written there must pass byte for byte.
+std::string_view StandardOutput::error_line_end() {
+  return platform_streams::text_mode() ? "\r\n" : "\n";
+}
+
 void StandardOutput::error_line(
     std::initializer_list<std::string_view> pieces) {
   error_line(std::span<const std::string_view>(pieces.begin(), pieces.size()));
@@ -172,7 +178,7 @@ void StandardOutput::error_line(
 
 void StandardOutput::error_line(std::span<const std::string_view> pieces) {
   flush();
-  const std::string_view end = text_mode_ ? "\r\n" : "\n";
+  const std::string_view end = error_line_end();
   std::size_t size = end.size();
   for (std::string_view piece : pieces)
     size += piece.size();
@@ -203,7 +209,7 @@ void StandardOutput::error_piece(std::string_view piece, bool last) {
   flush();
   platform_streams::write_error(piece.data(), piece.size());
   if (last) {
-    const std::string_view end = text_mode_ ? "\r\n" : "\n";
+    const std::string_view end = error_line_end();
     platform_streams::write_error(end.data(), end.size());
   }
 }

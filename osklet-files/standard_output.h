@@ -40,8 +40,9 @@ class StandardOutput {
   // that the first byte to go there is a write error.
   void start(bool output_closed = false);
 
-  // Every byte leaves as it is, no LF as CR LF: for a text that is itself
-  // the output (--fix -, --diff). Before anything is written.
+  // Every byte of standard output leaves as it is, no LF as CR LF: for a
+  // text that is itself the output (--fix -, --diff). Standard error keeps
+  // its line ends. Before anything is written.
   void use_binary();
 
   // Standard output is a terminal, which gets every piece at once.
@@ -84,6 +85,7 @@ class StandardOutput {
   void error_piece(std::string_view piece, bool last);
 
  private:
+  static std::string_view error_line_end();
   void pass(std::string_view bytes);
   void send_if_pending() {
     if (!pieces_.empty())

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "checker/text_line.h"
 #include "osklet-files/file_source.h"
 
 namespace osklet_files {
@@ -11,7 +12,6 @@ namespace osklet_files {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void SwitchWatch::feed(std::string_view bytes) {
   if (done_)
     return;
   // A Ctrl-Z ends the text that is checked.
-  const std::size_t ctrl_z = bytes.find(kCtrlZ);
+  const std::size_t ctrl_z = bytes.find(checker::kCtrlZ);
   const bool last = ctrl_z != npos;
   if (last)
     bytes = bytes.substr(0, ctrl_z);

@@ -1,8 +1,9 @@
 #include "osklet-files/unified_diff.h"
 
-#include <cstring>
+#include <span>
 #include <vector>
 
+#include "checker/text_line.h"
 #include "osklet-files/directory.h"
 
 namespace osklet_files {
@@ -20,11 +21,7 @@ std::size_t line_begin(std::string_view text, std::size_t at) {
 }
 
 std::size_t line_end(std::string_view text, std::size_t at) {
-  const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
-  return lf == nullptr ? text.size()
-                       : static_cast<std::size_t>(
-                             static_cast<const char*>(lf) - text.data()) +
-                             1;
+  return checker::text_line(text, at).next;
 }
 
 // A line of a hunk: its mark, its bytes, and the note where the text ends
@@ -112,7 +109,8 @@ void unified_diff(std::string_view name, std::string_view text,
       ++changed.back().runs;
       continue;
     }
-    const std::size_t begin = run.offset - static_cast<std::size_t>(run.column - 1);
+    const std::size_t begin =
+        run.offset - static_cast<std::size_t>(run.column - 1);
     changed.push_back(
         {run.line_number, begin, line_end(text, begin), i, 1});
   }
@@ -158,15 +156,9 @@ void unified_diff(std::string_view name, std::string_view text,
                              changed[k].end - changed[k].begin));
       for (std::size_t k = c; k <= run_end; ++k) {
         std::string line;
-        std::size_t at = changed[k].begin;
-        for (std::size_t r = changed[k].first_run;
-             r < changed[k].first_run + changed[k].runs; ++r) {
-          const checker::TextRun& run = fix.runs[r];
-          line.append(text.substr(at, run.offset - at));
-          line.append(run.count, run.fill);
-          at = run.offset + run.length;
-        }
-        line.append(text.substr(at, changed[k].end - at));
+        checker::append_fixed(
+            line, text, changed[k].begin, changed[k].end,
+            std::span(fix.runs).subspan(changed[k].first_run, changed[k].runs));
         if (line.empty())
           --new_count;
         else

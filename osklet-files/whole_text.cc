@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "checker/text_line.h"
+
 namespace osklet_files {
 
 namespace {
@@ -35,7 +37,7 @@ int read_whole(checker::ByteSource source, std::string& buffer,
 }
 
 checker::SwitchedLines switches_of(std::string_view text) {
-  return checker::find_switches(text.substr(0, text.find('\x1A')));
+  return checker::find_switches(checker::checked_part(text));
 }
 
 bool begins_as_utf16(std::string_view text) {

@@ -2,12 +2,20 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <string>
 
 #include "common/descriptor_io.h"
+#include "common/output_buffer.h"
 #include "osklet-lsp/channel.h"
 
 namespace osklet_lsp::channel {
+
+namespace {
+
+void write_error(const char* data, std::size_t size) {
+  frame::io::write_all(STDERR_FILENO, data, size);
+}
+
+}  // namespace
 
 void start() {
   // A write to a client that has gone fails with EPIPE instead; the end of
@@ -29,11 +37,14 @@ bool write_output(std::string_view bytes) {
 }
 
 void log(std::initializer_list<std::string_view> pieces) {
-  std::string line = "osklet-lsp: ";
+  // Made without allocating: the line may tell that memory has run out.
+  frame::OutputBuffer line;
+  line.attach(write_error, true, false);
+  line.write("osklet-lsp: ");
   for (std::string_view piece : pieces)
-    line += piece;
-  line += '\n';
-  frame::io::write_all(STDERR_FILENO, line.data(), line.size());
+    line.write(piece);
+  line.write("\n");
+  line.write_out();
 }
 
 }  // namespace osklet_lsp::channel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/descriptor_io.h"
+#include "common/output_buffer.h"
 #include "osklet-lsp/channel.h"
 
 namespace osklet_lsp::channel {
@@ -14,6 +15,10 @@ namespace {
 HANDLE input = INVALID_HANDLE_VALUE;
 HANDLE output = INVALID_HANDLE_VALUE;
 HANDLE error = INVALID_HANDLE_VALUE;
+
+void write_error(const char* data, std::size_t size) {
+  frame::io::write_all(error, data, size);
+}
 
 // The writer of a pipe closed it: the end of the input, not an error.
 bool is_end(DWORD e) {
@@ -174,11 +179,14 @@ bool write_output(std::string_view bytes) {
 }
 
 void log(std::initializer_list<std::string_view> pieces) {
-  std::string line = "osklet-lsp: ";
+  // Made without allocating: the line may tell that memory has run out.
+  frame::OutputBuffer line;
+  line.attach(write_error, true, false);
+  line.write("osklet-lsp: ");
   for (std::string_view piece : pieces)
-    line += piece;
-  line += "\r\n";  // for a console; the protocol's streams stay untouched
-  frame::io::write_all(error, line.data(), line.size());
+    line.write(piece);
+  line.write("\r\n");  // for a console; the protocol's streams stay untouched
+  line.write_out();
 }
 
 }  // namespace osklet_lsp::channel

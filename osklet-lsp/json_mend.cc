@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "checker/text_units.h"
-
 namespace osklet_lsp {
 
 namespace {
@@ -64,27 +62,6 @@ bool mend_surrogates(std::string& body) {
     at += 6;
   }
   return mended;
-}
-
-std::string replace_invalid_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    if (static_cast<unsigned char>(bytes[0]) < 0x80) {
-      out += bytes[0];
-      bytes.remove_prefix(1);
-      continue;
-    }
-    const std::size_t n = checker::utf8_sequence(bytes);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-    }
-  }
-  return out;
 }
 
 }  // namespace osklet_lsp

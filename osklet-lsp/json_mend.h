@@ -14,9 +14,4 @@ namespace osklet_lsp {
 // changed anything.
 bool mend_surrogates(std::string& body);
 
-// `bytes` with every byte that begins no valid UTF-8 sequence replaced by
-// U+FFFD: only to learn what a message was about after the parser refused
-// it, never to check its text.
-std::string replace_invalid_utf8(std::string_view bytes);
-
 }  // namespace osklet_lsp

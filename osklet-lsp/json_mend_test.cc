@@ -29,13 +29,4 @@ TEST(MendSurrogates, ReplacesOnlyUnpairedOnes) {
   }
 }
 
-TEST(ReplaceInvalidUtf8, KeepsValidSequences) {
-  EXPECT_EQ(osklet_lsp::replace_invalid_utf8("a\xC3\xA9\xF0\x9D\x84\x9E"),
-            "a\xC3\xA9\xF0\x9D\x84\x9E");
-  EXPECT_EQ(osklet_lsp::replace_invalid_utf8("a\xFF" "b\xC3"),
-            "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-  EXPECT_EQ(osklet_lsp::replace_invalid_utf8("\xED\xA0\x80"),
-            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
 }  // namespace

@@ -3,30 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <cstring>
 
 #include "checker/check_stream.h"
 #include "checker/fault_list.h"
 #include "checker/source_switches.h"
+#include "checker/text_line.h"
 #include "osklet-lsp/position_walk.h"
 
 namespace osklet_lsp {
 
 namespace {
-
-// The text as a file the checker reads.
-struct Memory {
-  std::string_view rest;
-
-  static frame::ReadResult read(void* context, char* into,
-                                std::size_t capacity) {
-    Memory& m = *static_cast<Memory*>(context);
-    const std::size_t n = std::min(capacity, m.rest.size());
-    std::memcpy(into, m.rest.data(), n);
-    m.rest.remove_prefix(n);
-    return {n, 0};
-  }
-};
 
 // From the checker's lines (ended by LF alone) and columns to byte
 // offsets, walked once in the order of the faults.
@@ -37,15 +23,9 @@ class CheckerLines {
   // The byte offset of column `column` of the checker's line `line`; the
   // lines come in order.
   std::size_t offset(std::int64_t line, std::int32_t column) {
-    while (line_ < line) {
-      const void* lf = std::memchr(text_.data() + start_, '\n',
-                                   text_.size() - start_);
-      // The checker reports no line the text does not have.
-      start_ = static_cast<std::size_t>(static_cast<const char*>(lf) -
-                                        text_.data()) +
-               1;
-      ++line_;
-    }
+    // The checker reports no line the text does not have.
+    for (; line_ < line; ++line_)
+      start_ = checker::text_line(text_, start_).next;
     return start_ + static_cast<std::size_t>(column) - 1;
   }
 
@@ -59,14 +39,15 @@ class CheckerLines {
 
 std::vector<LayoutDiagnostic> layout_diagnostics(std::string_view text,
                                                  Units units) {
-  Memory memory{text};
-  checker::InputStream input(false, {Memory::read, &memory});
+  // The text as a file the checker reads.
+  checker::TextSource memory{text};
+  checker::InputStream input(false, memory.source());
   checker::LineBuffer line;
   checker::FaultList faults;
   // The lines that switches in the text turn off publish nothing; the
   // checked text ends at a Ctrl-Z.
   const checker::SwitchedLines switched =
-      checker::find_switches(text.substr(0, text.find('\x1a')));
+      checker::find_switches(checker::checked_part(text));
   if (!switched.empty())
     faults.set_filter(&switched);
   checker::CheckerState state;

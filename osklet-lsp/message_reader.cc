@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 namespace osklet_lsp {
 
@@ -133,7 +134,15 @@ MessageReader::Outcome MessageReader::next(std::string& body,
   begin_ += header.size;
   const std::size_t length = static_cast<std::size_t>(header.content_length);
   const std::size_t have = std::min(length, held_.size() - begin_);
-  body.assign(held_, begin_, have);
+  // Past a body that cannot be held, its bytes are read and let go, so
+  // that the next message is still found where it begins.
+  bool cut = false;
+  try {
+    body.assign(held_, begin_, have);
+  } catch (const std::bad_alloc&) {
+    body.clear();
+    cut = true;
+  }
   begin_ += have;
   if (begin_ == held_.size()) {
     // A large message leaves no large buffer behind.
@@ -145,10 +154,19 @@ MessageReader::Outcome MessageReader::next(std::string& body,
   // The rest of a large body goes straight where it belongs, in room that
   // grows with what has come: a header's claim alone allocates nothing.
   std::size_t got = have;
+  char passed[16 * 1024];
   while (got < length) {
-    if (body.size() == got)
-      body.resize(std::min(length, std::max(2 * got, 4 * kReadSize)));
-    const frame::ReadResult r = read_(body.data() + got, body.size() - got);
+    if (!cut && body.size() == got) {
+      try {
+        body.resize(std::min(length, std::max(2 * got, 4 * kReadSize)));
+      } catch (const std::bad_alloc&) {
+        cut = true;  // what came so far stays
+      }
+    }
+    char* const into = cut ? passed : body.data() + got;
+    const std::size_t room =
+        cut ? std::min(sizeof passed, length - got) : body.size() - got;
+    const frame::ReadResult r = read_(into, room);
     if (r.error != 0) {
       error = "cannot read standard input: " +
               std::string(frame::error_text(r.error));
@@ -160,6 +178,8 @@ MessageReader::Outcome MessageReader::next(std::string& body,
     }
     got += r.size;
   }
+  if (cut)
+    return Outcome::cut;
   return Outcome::message;
 }
 

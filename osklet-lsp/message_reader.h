@@ -37,7 +37,9 @@ class MessageReader {
 
   explicit MessageReader(Read read) : read_(read) {}
 
-  enum class Outcome { message, end, fault };
+  // `cut`: a message whose body could not be held for want of memory;
+  // `body` holds as much of its start as could be, the rest was read past.
+  enum class Outcome { message, cut, end, fault };
 
   // Reads the next message into `body`. At the end of the input, also
   // inside a message, `end`; at a header that cannot be used or a read

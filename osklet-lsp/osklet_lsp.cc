@@ -2,6 +2,7 @@
 // Language Server Protocol on standard input and output and logs to
 // standard error only.
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,6 @@ void send(std::string_view header, std::string_view body) {
     channel::write_output(body);
 }
 
-void log(std::string_view line) { channel::log({line}); }
-
 // --help and --version go to a console like the other tools' texts, line
 // ends and all; only the protocol's streams stay untranslated.
 [[noreturn]] void show(std::string_view text) {
@@ -70,13 +69,25 @@ int main(int argc, char** argv) {
   }
 
   channel::start();
-  Server server(TOOLS_VERSION, {send, log});
+  Server server(TOOLS_VERSION, {send, channel::log});
   MessageReader reader(channel::read_input);
   std::string body;
   std::string error;
   for (;;) {
-    switch (reader.next(body, error)) {
+    MessageReader::Outcome outcome;
+    try {
+      outcome = reader.next(body, error);
+    } catch (const std::bad_alloc&) {
+      // Not even room for a header: nothing more can be read.
+      channel::log({"out of memory while reading standard input"});
+      return 1;
+    }
+    switch (outcome) {
       case MessageReader::Outcome::message:
+        server.take(body);
+        break;
+      case MessageReader::Outcome::cut:
+        server.take_cut(body);
         break;
       case MessageReader::Outcome::end:
         // The client has gone, or closed the stream without exit.
@@ -85,7 +96,6 @@ int main(int argc, char** argv) {
         channel::log({error});
         return 1;
     }
-    server.take(body);
     if (server.exited())
       return server.status();
     // Every message that waits is handled before anything is checked, so

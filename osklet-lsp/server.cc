@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include <algorithm>
-
 #include "checker/layout_rules.h"
+#include "common/wtf8.h"
 #include "osklet-lsp/json_mend.h"
 #include "osklet-lsp/layout_edits.h"
+#include "osklet-lsp/message_outline.h"
 #include "osklet-lsp/moving_parse.h"
 
 namespace osklet_lsp {
@@ -79,6 +79,27 @@ std::uint64_t unsigned_member(const json& object, const char* name) {
 Position position_member(const json& object, const char* name) {
   const json& value = member(object, name);
   return {unsigned_member(value, "line"), unsigned_member(value, "character")};
+}
+
+// The uri of the document a message's params name, or nullptr.
+const std::string* document_uri(const json& params) {
+  const json* document = optional_member(params, "textDocument");
+  const json* uri = document ? optional_member(*document, "uri") : nullptr;
+  return uri != nullptr && uri->is_string()
+             ? &uri->get_ref<const std::string&>()
+             : nullptr;
+}
+
+// Runs `work`, and `otherwise` where memory runs out in it.
+template <typename Work, typename Otherwise>
+void short_of_memory(Work work, Otherwise otherwise) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    otherwise();
+  } catch (const std::length_error&) {
+    otherwise();
+  }
 }
 
 // The kinds of the code actions, the fix of one run and of the whole text.
@@ -172,10 +193,7 @@ Server::Server(std::string_view version, Peer peer)
 }
 
 void Server::log(std::initializer_list<std::string_view> pieces) {
-  std::string line;
-  for (std::string_view piece : pieces)
-    line += piece;
-  peer_.log(line);
+  peer_.log(pieces);
 }
 
 void Server::send(const json& message) {
@@ -207,9 +225,37 @@ void Server::fail(const json& id, int code, std::string_view message) {
 }
 
 void Server::take(std::string& body) {
+  short_of_memory([&] { parse_and_handle(body); },
+                  [&] {
+                    // What was done of the message cannot be told.
+                    log({"out of memory while handling a message"});
+                    drop_all();
+                  });
+}
+
+void Server::take_cut(std::string& start) {
+  short_of_memory([&] { unread_for_memory(start); },
+                  [&] {
+                    log({"out of memory while reading a message"});
+                    drop_all();
+                  });
+}
+
+void Server::parse_and_handle(std::string& body) {
   mend_surrogates(body);
   std::string error;
-  json message = parse_moving(body, error);
+  json message;
+  bool parsed = false;
+  short_of_memory(
+      [&] {
+        message = parse_moving(body, error);
+        parsed = true;
+      },
+      [] {});
+  if (!parsed) {
+    unread_for_memory(body);
+    return;
+  }
   if (message.is_discarded()) {
     log({"a message that is not JSON: ", error});
     fail(nullptr, kParseError, "Parse error");
@@ -346,8 +392,19 @@ void Server::notification(const std::string& method, json& params) {
   } catch (const json::exception& e) {
     log({method, " ignored: ", e.what()});
   } catch (const std::bad_alloc&) {
-    log({method, " ignored: out of memory"});
+    unfinished(method, params);
+  } catch (const std::length_error&) {
+    unfinished(method, params);
   }
+}
+
+void Server::unfinished(const std::string& method, const json& params) {
+  log({method, " ignored: out of memory"});
+  // A change may be half made, an opening may have kept an older text.
+  const std::string* uri =
+      changes_a_document(method) ? document_uri(params) : nullptr;
+  if (uri != nullptr)
+    drop(*uri);
 }
 
 json Server::initialize(const json& params) {
@@ -370,8 +427,10 @@ json Server::initialize(const json& params) {
         w <= checker::FixSettings::kMostTabWidth)
       fix_settings_.tab_width = static_cast<int>(w);
     else
-      log({"initializationOptions.tabWidth is not a whole number from 1 to "
-           "16: the tab width is 4"});
+      log({"initializationOptions.tabWidth is not a whole number from ",
+           std::to_string(checker::FixSettings::kLeastTabWidth), " to ",
+           std::to_string(checker::FixSettings::kMostTabWidth),
+           ": the tab width is ", std::to_string(fix_settings_.tab_width)});
   }
   if (capabilities != nullptr) {
     const json* general = optional_member(*capabilities, "general");
@@ -482,19 +541,34 @@ void Server::did_close(const json& params) {
 }
 
 void Server::drop_unreadable(const std::string& body) {
-  const json message = json::parse(replace_invalid_utf8(body), nullptr, false);
-  const json* method = optional_member(message, "method");
-  if (method == nullptr ||
-      (*method != "textDocument/didChange" && *method != "textDocument/didOpen"))
-    return;
-  const json* params = optional_member(message, "params");
-  const json* document =
-      params ? optional_member(*params, "textDocument") : nullptr;
-  const json* uri = document ? optional_member(*document, "uri") : nullptr;
-  if (uri == nullptr || !uri->is_string())
+  Outline outline;
+  short_of_memory(
+      [&] { outline = outline_of(unicode::replace_non_utf8(body)); },
+      [&] { outline.end = Outline::End::memory; });
+  // Bytes that are not JSON tell no more; a reading cut short for want of
+  // memory might have.
+  drop_changed(outline, outline.end == Outline::End::memory);
+}
+
+void Server::unread_for_memory(std::string& body) {
+  log({"out of memory while reading a message"});
+  const Outline outline = outline_of(body);
+  std::string().swap(body);
+  // The client waits for an answer to a request.
+  if (outline.id)
+    fail(*outline.id, kInternalError, "out of memory while reading the request");
+  drop_changed(outline, outline.end == Outline::End::broken ||
+                            outline.end == Outline::End::memory);
+}
+
+void Server::drop_changed(const Outline& outline, bool cut_short) {
+  if (outline.method && !changes_a_document(*outline.method))
     return;
   // Its text would be out of step with the editor's.
-  drop(uri->get_ref<const std::string&>());
+  if (outline.uri)
+    drop(*outline.uri);
+  else if (cut_short)
+    drop_all();
 }
 
 void Server::drop(const std::string& uri) {
@@ -504,6 +578,17 @@ void Server::drop(const std::string& uri) {
   open_.erase(name);
   pending_set_.erase(name);
   log({"dropped ", name, " until it is opened again"});
+}
+
+void Server::drop_all() {
+  if (!open_.empty())
+    log({"which document the message changed cannot be told: every open "
+         "document is dropped"});
+  for (const auto& [uri, open] : open_) {
+    pending_set_.erase(uri);
+    log({"dropped ", uri, " until it is opened again"});
+  }
+  open_.clear();
 }
 
 void Server::changed(const std::string& uri) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,23 +18,31 @@
 #include "common/json_frame.h"
 #include "osklet-lsp/document.h"
 #include "osklet-lsp/layout_diagnostics.h"
+#include "osklet-lsp/message_outline.h"
 
 namespace osklet_lsp {
 
 class Server {
  public:
   // Where the messages go: `send` takes one whole message, its header and
-  // then its body; `log` one line for standard error, without its line
-  // end.
+  // then its body; `log` the pieces of one line for standard error,
+  // without its line end, and must not throw: it may have to tell that
+  // memory has run out.
   struct Peer {
     void (*send)(std::string_view header, std::string_view body);
-    void (*log)(std::string_view line);
+    void (*log)(std::initializer_list<std::string_view> pieces);
   };
 
   Server(std::string_view version, Peer peer);
 
-  // Handles one message's body; may leave it changed.
+  // Handles one message's body; may leave it changed. Never throws for
+  // want of memory: what could not be done is told, and the documents it
+  // leaves out of step with the editor are dropped.
   void take(std::string& body);
+
+  // Handles a message whose body could not be held for want of memory:
+  // `start` is as much of it as could be.
+  void take_cut(std::string& start);
 
   // Publishes the diagnostics of the documents changed, opened or closed
   // since the last call: once no more messages are waiting.
@@ -65,12 +74,26 @@ class Server {
   void did_open(nlohmann::json& params);
   void did_change(nlohmann::json& params);
   void did_close(const nlohmann::json& params);
+  void parse_and_handle(std::string& body);
   // A message the parser refused: if it was a change or an opening, its
   // document is dropped.
   void drop_unreadable(const std::string& body);
+  // A message that could not be read for want of memory, or the start of
+  // it: a request is answered with an error, and the document it would
+  // have changed is dropped, or every document where that cannot be told.
+  void unread_for_memory(std::string& body);
   // Forgets an open document's text, which is out of step with the
   // editor's: nothing is published for it until it is opened again.
   void drop(const std::string& uri);
+  // After a message that could not be handled whole: drops the document
+  // it may have changed, or, where the outline was `cut_short` before it
+  // could tell, every open document.
+  void drop_changed(const Outline& outline, bool cut_short);
+  // A change or an opening whose handler ran out of memory.
+  void unfinished(const std::string& method, const nlohmann::json& params);
+  // Forgets every open document, for want of memory to know which one a
+  // message changed.
+  void drop_all();
 
   void changed(const std::string& uri);
   // The document's diagnostics as the next value of `f`, which writes into

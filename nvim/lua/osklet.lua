@@ -90,18 +90,6 @@ function M.attach(bufnr)
   end
 end
 
--- Whether the autocommands' patterns take buffer `bufnr`'s name. \C: they
--- match case and all, whatever the user's 'ignorecase'.
-local function matches(bufnr)
-  local name = vim.api.nvim_buf_get_name(bufnr)
-  for _, pattern in ipairs(M.config.pattern) do
-    if vim.fn.match(name, '\\C' .. vim.fn.glob2regpat(pattern)) >= 0 then
-      return true
-    end
-  end
-  return false
-end
-
 function M.setup(options)
   M.config = vim.tbl_deep_extend('force', vim.deepcopy(defaults), options or {})
   local group = vim.api.nvim_create_augroup('osklet', { clear = true })
@@ -121,10 +109,13 @@ function M.setup(options)
       end,
     })
   end
-  -- Buffers already open when setup runs.
+  -- Buffers already open when setup runs go through the autocommands
+  -- themselves, so that their names are matched as a buffer's read later
+  -- is: a pattern without a '/' against the file's name alone.
   for _, bufnr in ipairs(vim.api.nvim_list_bufs()) do
-    if vim.api.nvim_buf_is_loaded(bufnr) and matches(bufnr) then
-      M.attach(bufnr)
+    if vim.api.nvim_buf_is_loaded(bufnr) then
+      vim.api.nvim_exec_autocmds('BufReadPost',
+        { group = group, buffer = bufnr, modeline = false })
     end
   end
 end

@@ -7,13 +7,7 @@
 set -u
 source_dir=$1
 guard=$source_dir/tests/home-guard
-work=$(mktemp -d "$PWD/home-guard.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh" home-guard
 
 writes='mkdir -p "$HOME/.config/menus" && touch "${XDG_CACHE_HOME:-$HOME/.cache}"'
 out=$(XDG_CACHE_HOME=$work/users-cache bash "$guard" "$work/home" \

@@ -14,13 +14,7 @@ if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2> /dev/null; then
   echo "skipped: hiding /dev/pts takes root (unshare --mount)"
   exit 77
 fi
-work=$(mktemp -d "$PWD/skips.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh" skips
 
 for binary in "$@"; do
   name=$(basename "$binary")

@@ -2,14 +2,15 @@
 # contrib/pre-commit fails closed: when its own machinery fails it refuses
 # the commit, with a message, and never lets a faulty text through.
 # - machinery: run where git cannot list the staged files (outside any
-#   repository), and with a PATH that lacks od, a tool it reads with;
+#   repository), and where it cannot read a staged text (its object gone);
+#   with git and osklet-files alone on PATH, it checks as anywhere;
 # - no-dev-fd: in a mount namespace without /dev/fd (which leads into
 #   /proc, missing on some systems and containers), it checks as anywhere:
 #   a faulty text refused, a clean one committed.
 # usage: pre_commit_closed_test.sh machinery|no-dev-fd HOOK FAULTY_FIXTURE
-#                                  CLEAN_FIXTURE OSKLET_DIR OSKLET_FILES_DIR
+#                                  CLEAN_FIXTURE OSKLET_FILES_DIR
 set -u
-part=$1 hook=$2 faulty=$3 clean=$4 osklet_dir=$5 files_dir=$6
+part=$1 hook=$2 faulty=$3 clean=$4 files_dir=$5
 source "$(dirname "$0")/hook_repo.sh"
 cp "$faulty" "$repo/a.e" && git -C "$repo" add a.e || exit 1
 
@@ -30,15 +31,24 @@ case $part in
     refused "outside a repository" \
             "pre-commit: cannot tell which staged files to check"
 
-    # A PATH with git, osklet and osklet-files, and no od.
+    # git, osklet-files and bash are all the hook needs.
     mkdir "$work/bin"
     ln -s "$(command -v git)" "$work/bin/git" &&
-      ln -s "$osklet_dir/osklet" "$work/bin/osklet" &&
       ln -s "$files_dir/osklet-files" "$work/bin/osklet-files" || exit 1
     (cd "$repo" && PATH=$work/bin git commit -q -m test) > "$work/out" 2>&1
     result=$?
-    refused "without od" "pre-commit: cannot read the staged text of a.e"
-    [ "$(commits)" -eq 0 ] || fail "a commit was made without a check"
+    refused "with git and osklet-files alone on PATH" \
+            "a.e:$(head -n 1 "${faulty%.e}.expected")"
+    [ "$(commits)" -eq 0 ] || fail "a faulty text went in"
+
+    # The staged text's object gone: the index still names the file, which
+    # git can no longer show.
+    blob=$(git -C "$repo" rev-parse :a.e) &&
+      rm "$repo/.git/objects/${blob:0:2}/${blob:2}" || exit 1
+    (cd "$repo" && .git/hooks/pre-commit) > "$work/out" 2>&1
+    result=$?
+    refused "a staged text git cannot show" \
+            "pre-commit: cannot check the staged text of a.e"
     ;;
   no-dev-fd)
     # A /dev of its own in a mount namespace: the devices git reads, and no

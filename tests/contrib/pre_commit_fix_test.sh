@@ -10,26 +10,11 @@
 set -u
 pre_commit=$1 hooks_yaml=$2
 shift 2
-if [ ! -x "$pre_commit" ]; then
-  echo "skipped: install pre-commit"
-  exit 77
-fi
 tool_path=$(IFS=:; echo "$*")
-work=$(mktemp -d "$PWD/framework-fix.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PRE_COMMIT_HOME=$work/cache
-export PATH="$tool_path:$PATH"
-export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
-export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
+hook_id=osklet-fix
+# shellcheck source=framework_repo.sh
+. "$(dirname "$0")/framework_repo.sh"
 
-hooks=$work/hooks
-git init -q "$hooks" &&
-  cp "$hooks_yaml" "$hooks/.pre-commit-hooks.yaml" &&
-  git -C "$hooks" add .pre-commit-hooks.yaml &&
-  git -C "$hooks" commit -q -m hooks || exit 1
-
-project=$work/project
-git init -q "$project" || exit 1
 mkdir "$project/src dir"
 name="src dir/it's a café.e"
 faulty=$'class A\n    f  is\n\t\tdo\t-- x\n\t\tend  \n'
@@ -39,20 +24,6 @@ printf '%s' "$faulty" > "$project/notes.txt"
 printf 'CFLAGS =\t-O2\nall:\n\tcc  -o x x.c\n' > "$project/Makefile"
 cp "$project/Makefile" "$work/Makefile"
 git -C "$project" add -A
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-
-try() {
-  local expected=${*: -1}
-  (cd "$project" && "$pre_commit" try-repo "$hooks" osklet-fix "${@:1:$#-1}") \
-    > "$work/out" 2>&1
-  local result=$?
-  if [ "$result" -ne "$expected" ]; then
-    fail "try-repo $* ended with $result, not $expected:"
-    cat "$work/out"
-  fi
-}
 
 try --all-files 1
 [ "$(cat "$project/$name"; echo .)" = "$fixed." ] ||

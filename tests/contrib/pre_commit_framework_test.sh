@@ -13,27 +13,11 @@
 set -u
 pre_commit=$1 hooks_yaml=$2 hooks_doc=$3 faulty=$4 clean=$5
 shift 5
-if [ ! -x "$pre_commit" ]; then
-  echo "skipped: install pre-commit"
-  exit 77
-fi
 tool_path=$(IFS=:; echo "$*")
-work=$(mktemp -d "$PWD/framework.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-export HOME=$work GIT_CONFIG_NOSYSTEM=1 PRE_COMMIT_HOME=$work/cache
-export PATH="$tool_path:$PATH"
-export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.invalid
-export GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.invalid
+hook_id=osklet
+# shellcheck source=framework_repo.sh
+. "$(dirname "$0")/framework_repo.sh"
 
-# try-repo clones the hook repository: a git repository holding the file.
-hooks=$work/hooks
-git init -q "$hooks" &&
-  cp "$hooks_yaml" "$hooks/.pre-commit-hooks.yaml" &&
-  git -C "$hooks" add .pre-commit-hooks.yaml &&
-  git -C "$hooks" commit -q -m hooks || exit 1
-
-project=$work/project
-git init -q "$project" || exit 1
 mkdir "$project/src dir"
 name="src dir/it's a café.e"
 cp "$faulty" "$project/$name"
@@ -43,22 +27,6 @@ cp "$faulty" "$project/notes.txt"
 # Makefile has: not the hook's to check.
 printf 'CFLAGS =\t-O2\nall:\n\tcc  -o x x.c\n' > "$project/Makefile"
 git -C "$project" add -A
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-
-# try ARGUMENTS... EXPECTED_STATUS: runs try-repo in the project, output
-# in $work/out.
-try() {
-  local expected=${*: -1}
-  (cd "$project" && "$pre_commit" try-repo "$hooks" osklet "${@:1:$#-1}") \
-    > "$work/out" 2>&1
-  local result=$?
-  if [ "$result" -ne "$expected" ]; then
-    fail "try-repo $* ended with $result, not $expected:"
-    cat "$work/out"
-  fi
-}
 
 # The faults of the fixture, LINE:COL:MESSAGE in the file beside it, as
 # the file shown under $name gives them.

@@ -3,14 +3,15 @@
 # staged text with faults is refused with each fault named FILE:LINE:COL,
 # a clean one is committed; the staged text counts, not the working copy;
 # names with spaces and quotes, a commit from a subfolder, other files
-# left alone, a hook that cannot run osklet refuses, a faulty file
+# left alone, a hook that cannot run osklet-files refuses, a faulty file
 # renamed is refused under its new name, what .oskletignore or a
-# .gitignore excludes is let through, and a staged UTF-16 text is refused
-# with the words osklet-files has for it.
-# usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE OSKLET_DIR
+# .gitignore excludes is let through, the switches in the source hold as
+# they do for osklet-files (and only in real comments), and a staged
+# UTF-16 text is refused with the words osklet-files has for it.
+# usage: pre_commit_test.sh HOOK FAULTY_FIXTURE CLEAN_FIXTURE
 #          OSKLET_FILES_DIR
 set -u
-hook=$1 faulty=$2 clean=$3 osklet_dir=$4 files_dir=$5
+hook=$1 faulty=$2 clean=$3 files_dir=$4
 source "$(dirname "$0")/hook_repo.sh"
 mkdir "$repo/src dir"
 name="src dir/it's a café.e"
@@ -57,9 +58,9 @@ commit . 1
 diff <(echo "$faults") "$work/out" ||
   fail "the changed file's refusal does not name its faults as shown"
 
-# Without osklet the hook cannot check, and refuses.
+# Without osklet-files the hook cannot check, and refuses.
 (cd "$repo" && PATH=/usr/bin:/bin git commit -q -m test) > "$work/out" 2>&1 &&
-  fail "a commit went through without osklet"
+  fail "a commit went through without osklet-files"
 grep -qF "pre-commit: cannot tell which staged files to check" "$work/out" ||
   fail "no word that the text could not be checked: $(cat "$work/out")"
 [ "$(commits)" -eq 1 ] || fail "a commit was made without a check"
@@ -89,22 +90,50 @@ commit . 0
 [ -s "$work/out" ] && fail "the ignored files were refused: $(cat "$work/out")"
 [ "$(commits)" -eq 3 ] || fail "the ignored files were not committed"
 
+# A text whose faults are all switched off goes in: a line's own switch,
+# and lines between "off" and "on".
+printf '%s\n' 'class SWITCHED' 'feature' \
+       $'\tusage: STRING = "a  b"\t-- osklet: ignore-line' '-- osklet: off' \
+       $'\ttable: ARRAY [INTEGER] = <<1,  2,\t3>>' '-- osklet: on' \
+       $'\tdone: BOOLEAN' 'end' > "$repo/switched.e"
+git -C "$repo" add switched.e || exit 1
+commit . 0
+[ "$(commits)" -eq 4 ] || fail "the text with its faults switched off stayed out"
+[ -s "$work/out" ] && fail "the switched-off faults were told: $(cat "$work/out")"
+
+# The same words inside a manifest string and a verbatim string switch
+# nothing: the fault beside the one and the fault after the other refuse.
+printf '%s\n' 'class STRINGS' 'feature' \
+       $'\tnote_text: STRING = "x  -- osklet: ignore-line"' \
+       $'\thelp: STRING = "[' '-- osklet: off' $'\t]"' \
+       $'\tsize  : INTEGER' 'end' > "$repo/strings.e"
+git -C "$repo" add strings.e || exit 1
+commit . 1
+diff <(printf '%s\n' 'strings.e:3:25:double spaces' \
+                     'strings.e:7:7:double spaces') "$work/out" ||
+  fail "the switches in strings did not leave their faults to be told"
+[ "$(commits)" -eq 4 ] || fail "the faults after switches in strings went in"
+git -C "$repo" rm -q --cached strings.e || exit 1
+
 # A UTF-16 text, little- or big-endian, is told as osklet-files tells it,
-# and refuses the commit; the faulty file beside it is still named.
+# and refuses the commit; the faulty file beside it is still named. So is
+# a long one, which osklet-files refuses before git has written it all.
 cp "$faulty" "$repo/beside.e"
 git -C "$repo" add beside.e || exit 1
-for mark in '\377\376' '\376\377'; do
-  printf "${mark}a\\0\\t\\0b\\0" > "$repo/wide.e"
+for mark in '\377\376' '\376\377' long; do
+  case $mark in
+    long) { printf '\377\376' && head -c 1048576 /dev/zero; } ;;
+    *) printf "${mark}a\\0\\t\\0b\\0" ;;
+  esac > "$repo/wide.e" || exit 1
   git -C "$repo" add wide.e || exit 1
   commit . 1
   words=$(cd "$repo" && "$files_dir/osklet-files" wide.e 2>&1 > /dev/null)
   [[ $words == "osklet-files: wide.e: "?* ]] ||
     fail "osklet-files does not refuse the UTF-16 text: $words"
-  grep -qxF "pre-commit: ${words#osklet-files: }" "$work/out" ||
-    fail "the UTF-16 text is not refused with osklet-files' words" \
-         "($words): $(cat "$work/out")"
-  grep -qF "beside.e:" "$work/out" ||
-    fail "beside a UTF-16 text, the faulty file is not named"
+  diff <(sed "s|^|beside.e:|" "${faulty%.e}.expected"
+         echo "pre-commit: ${words#osklet-files: }") "$work/out" ||
+    fail "the UTF-16 text is not refused with osklet-files' words alone" \
+         "($words), or the faulty file beside it is not named"
 done
-[ "$(commits)" -eq 3 ] || fail "a UTF-16 text was committed"
+[ "$(commits)" -eq 4 ] || fail "a UTF-16 text was committed"
 exit $status

@@ -12,13 +12,7 @@
 set -u
 source_dir=$1 build=$2
 readme=$source_dir/README.md
-work=$(mktemp -d "$PWD/first-steps.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh" first-steps
 
 install_at=$(grep -n -m 1 'apt-get install' "$readme" | cut -d: -f1)
 demo_at=$(grep -n -m 1 '^make demo ' "$readme" | cut -d: -f1)

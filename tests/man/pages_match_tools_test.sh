@@ -12,9 +12,7 @@ if [ ! -x "$groff" ]; then
   echo "groff not found: install groff-base"
   exit 1
 fi
-work=$(mktemp -d "$PWD/pages.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-status=0
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh" pages
 
 # Renders a page into $work/NAME.txt, then keeps its lines without the
 # CRs and the indentation.

@@ -9,16 +9,10 @@ local function lines(name)
   return vim.fn.readfile(os.getenv(name))
 end
 
-local function fail(message)
-  vim.fn.writefile({ 'error: ' .. message }, os.getenv('ATTACH_OUT'))
-  vim.cmd('cquit!')
-end
-
-local function wait(what, done)
-  if not vim.wait(60000, done, 20) then
-    fail('no ' .. what .. ' after a minute')
-  end
-end
+local harness = dofile(vim.fn.fnamemodify(
+  debug.getinfo(1, 'S').source:sub(2), ':h') .. '/harness.lua')
+harness.result = os.getenv('ATTACH_OUT')
+local wait = harness.wait
 
 local function main()
   vim.o.ignorecase = true
@@ -62,9 +56,4 @@ local function main()
   vim.fn.writefile(out, os.getenv('ATTACH_OUT'))
 end
 
--- Any error ends Neovim at once, with it as the result.
-local ok, err = pcall(main)
-if not ok then
-  fail(tostring(err))
-end
-vim.cmd('qall!')
+harness.run(main)

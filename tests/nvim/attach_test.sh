@@ -5,7 +5,12 @@
 # with :edit. `require('osklet').setup()` gives the server to exactly the
 # files that osklet-files' walk of the folder checks (upper case, other
 # endings left out); the documented options give it to some of those and
-# to no other. Each buffer given the server gets its diagnostics.
+# to no other. Patterns are matched as Neovim's autocommands match them,
+# whether a buffer was loaded before setup() or after: a pattern without
+# a '/' against the file's name alone, one with a '/' against the name
+# as typed or the full one. The files under early/ are loaded before,
+# their namesakes under late/ after, and each pair is given the server
+# alike. Each buffer given the server gets its diagnostics.
 # usage: attach_test.sh NVIM CMAKE BUILD_DIR FIXTURE EDITORS_MD TOOL_DIR...
 set -u
 nvim=$1 cmake=$2 build=$3 fixture=$4 editors=$5
@@ -17,8 +22,16 @@ server=$(command -v osklet-lsp) || { echo "no osklet-lsp among: $*"; exit 1; }
 
 tree=$work/tree
 mkdir -p "$tree/src" "$tree/lib"
-printf '%s\n' "loaded first.e" "upper first.E" src/current.e > "$work/before"
-printf '%s\n' a.e b.E c.e.orig src/d.e src/F.E lib/e.e > "$work/after"
+# Loaded before setup() under early/, after it under late/.
+mirrored="cab.e dab.e sub/cob.e sub/dub.e"
+for side in early late; do
+  mkdir -p "$tree/$side/sub"
+  printf "$side/%s\n" $mirrored > "$work/$side"
+done
+{ printf '%s\n' "loaded first.e" "upper first.E"; cat "$work/early"
+  echo src/current.e; } > "$work/before"
+{ printf '%s\n' a.e b.E c.e.orig src/d.e src/F.E lib/e.e; cat "$work/late"
+} > "$work/after"
 while IFS= read -r name; do
   cp "$fixture" "$tree/$name" || exit 1
 done < <(cat "$work/before" "$work/after")
@@ -35,9 +48,15 @@ awk -v work="$work" '
     next
   }
   on { text = text $0 "\n" }' "$editors"
+# Patterns without a '/', and with one but no '*' before it.
+cat > "$work/names.lua" <<'EOF'
+require('osklet').setup({ pattern = { 'c*.e', 'early/d*.e', 'late/d*.e' } })
+EOF
+names_given=$(printf '%s\n' src/current.e early/cab.e early/dab.e \
+  early/sub/cob.e late/cab.e late/dab.e late/sub/cob.e | LC_ALL=C sort)
 
 status=0
-for setup in plain options; do
+for setup in plain options names; do
   if [ ! -s "$work/$setup.lua" ]; then
     echo "$editors has no Lua block for the $setup set-up"
     status=1
@@ -58,7 +77,24 @@ for setup in plain options; do
     continue
   fi
   attached=$(LC_ALL=C sort "$work/out")
-  if [ "$setup" = plain ]; then
+  for name in $mirrored; do
+    early=$(grep -cxF "early/$name" <<< "$attached")
+    late=$(grep -cxF "late/$name" <<< "$attached")
+    if [ "$early" != "$late" ]; then
+      echo "$setup: early/$name, loaded before setup(), and late/$name," \
+           "opened after it, are not given the server alike" \
+           "(given: $early and $late)"
+      status=1
+    fi
+  done
+  if [ "$setup" = names ]; then
+    if [ "$attached" != "$names_given" ]; then
+      echo "patterns by name gave the server to other files" \
+           "(< expected, > given the server):"
+      diff <(echo "$names_given") <(echo "$attached")
+      status=1
+    fi
+  elif [ "$setup" = plain ]; then
     if [ "$attached" != "$walked" ]; then
       echo "setup() gave the server to other files than the walk checks" \
            "(< walked, > given the server):"

@@ -8,15 +8,13 @@
 local buf = vim.api.nvim_get_current_buf()
 local out = os.getenv('LSP_OUT')
 
-local function fail(message)
-  vim.fn.writefile({ 'error: ' .. message }, out .. '/error')
-  vim.cmd('cquit!')
-end
+local harness = dofile(vim.fn.fnamemodify(
+  debug.getinfo(1, 'S').source:sub(2), ':h') .. '/harness.lua')
+harness.result = out .. '/error'
+local fail = harness.fail
 
 local function wait(what, condition)
-  if not vim.wait(60000, condition, 10) then
-    fail('no ' .. what .. ' after a minute')
-  end
+  harness.wait(what, condition, 10)
 end
 
 local function wait_for_diagnostics(count)
@@ -115,9 +113,4 @@ local modes = {
   ['fix-all'] = fix_all,
   save = save,
 }
--- Any error ends Neovim at once, with it as the result.
-local ok, err = pcall(modes[os.getenv('LSP_MODE')])
-if not ok then
-  fail(tostring(err))
-end
-vim.cmd('qall!')
+harness.run(modes[os.getenv('LSP_MODE')])

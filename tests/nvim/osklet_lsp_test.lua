@@ -7,10 +7,10 @@
 local out = {}
 local buf = vim.api.nvim_get_current_buf()
 
-local function fail(message)
-  vim.fn.writefile({ 'error: ' .. message }, os.getenv('LSP_OUT'))
-  vim.cmd('cquit!')
-end
+local harness = dofile(vim.fn.fnamemodify(
+  debug.getinfo(1, 'S').source:sub(2), ':h') .. '/harness.lua')
+harness.result = os.getenv('LSP_OUT')
+local fail = harness.fail
 
 local function report(count)
   if not vim.wait(60000, function()
@@ -48,9 +48,4 @@ report(tonumber(os.getenv('LSP_COUNT_AFTER')))
 vim.fn.writefile(out, os.getenv('LSP_OUT'))
 end
 
--- Any error ends Neovim at once, with it as the result.
-local ok, err = pcall(main)
-if not ok then
-  fail(tostring(err))
-end
-vim.cmd('qall!')
+harness.run(main)

@@ -328,8 +328,17 @@ TEST(OskletFiles, ReadsATerminalAsOskletDoes) {
   }
 }
 
-// The README's CI step with the real git: the tracked .e files, in git's
-// order, whatever their folders; an untracked one is not checked.
+// `commands` run by sh in a git work tree made at the tree's root, "$2"
+// naming osklet-files: the README's CI step with the real git.
+Result in_git_work_tree(const Tree& tree, const std::string& commands) {
+  Child child({{"sh", "-c", "cd \"$1\" && git init -q . && " + commands, "sh",
+                tree.root(), OSKLET_FILES_PATH},
+               "/bin/sh"});
+  return child.communicate();
+}
+
+// The tracked .e files, in git's order, whatever their folders; an
+// untracked one is not checked.
 TEST(OskletFiles, ChecksWhatGitTracks) {
   if (access("/usr/bin/git", X_OK) != 0)
     GTEST_SKIP() << "git not found: install git";
@@ -339,13 +348,11 @@ TEST(OskletFiles, ChecksWhatGitTracks) {
   tree.file("top.e", kFaulty);
   tree.file("clean.e", "class A\n");
   tree.file("notes.txt", kFaulty);
-  const std::string script =
-      "cd \"$1\" && git init -q . && git add src top.e clean.e notes.txt && "
+  const Result r = in_git_work_tree(
+      tree,
+      "git add src top.e clean.e notes.txt && "
       ">untracked.e && printf 'a  b' >untracked.e && "
-      "git ls-files -z -- '*.e' | \"$2\" --files0-from=-";
-  Child child({{"sh", "-c", script, "sh", tree.root(), OSKLET_FILES_PATH},
-               "/bin/sh"});
-  const Result r = child.communicate();
+      "git ls-files -z -- '*.e' | \"$2\" --files0-from=-");
   EXPECT_EQ(r.out, faults_of("src/a b.e") + faults_of("top.e"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
@@ -360,12 +367,9 @@ TEST(OskletFiles, TellsAListOfLinesHowItsNamesMustEnd) {
   tree.folder("src");
   tree.file("src/a b.e", kFaulty);
   tree.file("top.e", kFaulty);
-  const std::string script =
-      "cd \"$1\" && git init -q . && git add src top.e && "
-      "git ls-files -- '*.e' | \"$2\" --files0-from=-";
-  Child child({{"sh", "-c", script, "sh", tree.root(), OSKLET_FILES_PATH},
-               "/bin/sh"});
-  const Result r = child.communicate();
+  const Result r = in_git_work_tree(
+      tree, "git add src top.e && "
+            "git ls-files -- '*.e' | \"$2\" --files0-from=-");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "osklet-files: src/a b.e\ntop.e\n: No such file or directory; "

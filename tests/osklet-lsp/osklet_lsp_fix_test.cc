@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@ using fix_properties::shown;
 using lsp_client::Client;
 using lsp_client::json;
 using lsp_reference::Units;
+using subprocess::read_file;
 
 constexpr Units kEncodings[] = {Units::utf8, Units::utf16, Units::utf32};
 const std::string kMark = "\xEF\xBB\xBF";
@@ -144,13 +143,6 @@ std::string fixed(const std::string& text, int tab_width) {
   const std::string rest = text.substr(mark);
   return text.substr(0, mark) +
          checker::fixed_text(rest, checker::fix_text(rest, {tab_width}));
-}
-
-std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // ---- initialize --------------------------------------------------------

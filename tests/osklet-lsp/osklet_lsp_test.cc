@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -634,6 +635,182 @@ TEST(OskletLsp, PublishesALargeListWithinTheMemoryItTakes) {
                                    "file:///dense.e\n")
         << c.kib << " KiB";
   }
+#endif
+}
+
+// A message the server has no memory to read is told, and the document it
+// changed is dropped, as for an unreadable one: found without reading the
+// text where its uri comes first, every open document where it cannot be
+// found. A request is answered with an error. The server goes on: it
+// answers, and publishes for the documents it kept.
+TEST(OskletLsp, GoesOnPastAMessageItHasNoMemoryToRead) {
+#ifdef TOOLS_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space";
+#else
+  // 30 MiB of JSON, in the 78 MiB the server is given: enough to hold it,
+  // not to parse it.
+  std::string line(62, 'x');
+  line += "\\t";
+  std::string text;
+  while (text.size() < (30u << 20))
+    text += line;
+  const std::string change =
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)";
+  const std::string a_first =
+      change + R"({"textDocument":{"uri":"file:///a.e","version":2},)"
+               R"("contentChanges":[{"text":)";
+  struct Case {
+    const char* what;
+    // The body: `before`, then the text `texts` times as one string, then
+    // `after`.
+    std::string before;
+    int texts;
+    std::string after;
+    std::vector<std::string> dropped;
+    int id;  // of a request, which is answered with an error
+  };
+  const Case cases[] = {
+      {"a change whose uri comes first", a_first, 1, "}]}}",
+       {"file:///a.e"}, 0},
+      {"a change whose uri comes first, too large to be held", a_first, 4,
+       "}]}}", {"file:///a.e"}, 0},
+      {"a change whose text comes first",
+       change + R"({"contentChanges":[{"text":)", 1,
+       R"(}],"textDocument":{"uri":"file:///a.e","version":2}}})",
+       {"file:///a.e", "file:///b.e"}, 0},
+      {"an opening whose uri comes first",
+       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":)"
+       R"({"textDocument":{"uri":"file:///c.e","languageId":"eiffel",)"
+       R"("version":1,"text":)",
+       1, "}}}", {"file:///c.e"}, 0},
+      {"a request",
+       R"({"jsonrpc":"2.0","id":77,"method":"textDocument/formatting",)"
+       R"("params":{"textDocument":{"uri":"file:///a.e"},)"
+       R"("options":{"tabSize":4,"insertSpaces":true,"x":)",
+       1, "}}}", {}, 77},
+  };
+  for (const Case& c : cases) {
+    Client client({{"/bin/sh", "-c", "ulimit -v 80000 && exec \"$0\" --stdio",
+                    OSKLET_LSP_PATH}});
+    client.initialize(json::object());
+    for (const char* uri : {"file:///a.e", "file:///b.e"}) {
+      open(client, uri, "a\tb\n");
+      client.publication(uri);
+    }
+    {
+      std::string body = c.before + '"';
+      for (int i = 0; i < c.texts; ++i)
+        body += text;
+      body += '"' + c.after;
+      client.send_raw(lsp_client::framed(body));
+    }
+    if (c.id != 0) {
+      const json answer = client.receive();
+      EXPECT_EQ(answer["id"], c.id) << c.what << ": " << answer.dump();
+      EXPECT_EQ(error_of(answer), -32603) << c.what;
+    }
+    EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32601)
+        << c.what;
+
+    // A change to each: only those kept are published.
+    std::string changes;
+    for (const char* uri : {"file:///a.e", "file:///b.e", "file:///c.e"})
+      changes += lsp_client::framed(
+          json({{"jsonrpc", "2.0"},
+                {"method", "textDocument/didChange"},
+                {"params",
+                 {{"textDocument", {{"uri", uri}, {"version", 9}}},
+                  {"contentChanges", {{{"text", "c  d\n"}}}}}}})
+              .dump());
+    client.send_raw(changes);
+    client.wait_until_idle();
+    std::vector<std::string> published_uris;
+    while (client.said_more()) {
+      const json message = client.receive();
+      EXPECT_EQ(message.value("method", ""), "textDocument/publishDiagnostics")
+          << c.what;
+      published_uris.push_back(message["params"].value("uri", ""));
+    }
+    std::vector<std::string> kept;
+    for (const char* uri : {"file:///a.e", "file:///b.e"})
+      if (std::find(c.dropped.begin(), c.dropped.end(), uri) ==
+          c.dropped.end())
+        kept.push_back(uri);
+    EXPECT_EQ(published_uris, kept) << c.what;
+
+    EXPECT_TRUE(client.request("shutdown", nullptr).contains("result"))
+        << c.what;
+    client.notify("exit", nullptr);
+    const subprocess::Result r = client.finish();
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.signal, 0) << c.what;
+    EXPECT_NE(r.err.find("osklet-lsp: out of memory while reading a message\n"),
+              std::string::npos)
+        << c.what << ": " << r.err;
+    for (const char* uri : {"file:///a.e", "file:///b.e", "file:///c.e"}) {
+      const bool dropped = std::find(c.dropped.begin(), c.dropped.end(),
+                                     uri) != c.dropped.end();
+      EXPECT_EQ(r.err.find(std::string("osklet-lsp: dropped ") + uri +
+                           " until it is opened again\n") != std::string::npos,
+                dropped)
+          << c.what << ": " << uri << "\n" << r.err;
+    }
+  }
+#endif
+}
+
+// A change read whole that then cannot be made for want of memory leaves
+// its document out of step with the editor's: it is dropped, and the
+// server goes on. The document grows by 2 MiB a change until its text
+// cannot grow in 39 MiB.
+TEST(OskletLsp, DropsADocumentWhoseChangeHasNoMemoryToBeMade) {
+#ifdef TOOLS_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space";
+#else
+  Client client({{"/bin/sh", "-c", "ulimit -v 40000 && exec \"$0\" --stdio",
+                  OSKLET_LSP_PATH}});
+  client.initialize(json::object());
+  open(client, "file:///g.e", "");
+  client.publication("file:///g.e");
+  std::string lines;
+  while (lines.size() < (2u << 20))
+    lines += "x\n";
+  const auto insert = [&](int version) {
+    client.notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", "file:///g.e"}, {"version", version}}},
+                   {"contentChanges",
+                    {{{"range",
+                       {{"start", {{"line", 0}, {"character", 0}}},
+                        {"end", {{"line", 0}, {"character", 0}}}}},
+                      {"text", lines}}}}});
+    client.wait_until_idle();
+  };
+  int version = 2;
+  for (insert(version); client.said_more(); insert(++version)) {
+    ASSERT_LT(version, 40) << "the text grew past what 39 MiB can hold";
+    EXPECT_EQ(client.publication("file:///g.e")["version"], version);
+  }
+  // The change that failed is not published; neither is a later one, which
+  // would go to a text without it.
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", "file:///g.e"}, {"version", 50}}},
+                 {"contentChanges", {{{"text", "a\tb\n"}}}}});
+  client.wait_until_idle();
+  EXPECT_FALSE(client.said_more());
+  EXPECT_EQ(error_of(client.request("osklet/none", nullptr)), -32601);
+  open(client, "file:///g.e", "c\td\n", 51);
+  EXPECT_EQ(published(client.publication("file:///g.e")).size(), 1u);
+
+  EXPECT_TRUE(client.request("shutdown", nullptr).contains("result"));
+  client.notify("exit", nullptr);
+  const subprocess::Result r = client.finish();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.err,
+            "osklet-lsp: textDocument/didChange ignored: out of memory\n"
+            "osklet-lsp: dropped file:///g.e until it is opened again\n"
+            "osklet-lsp: a change to a document that is not open: "
+            "file:///g.e\n");
 #endif
 }
 

@@ -75,29 +75,10 @@ std::vector<std::string_view> literals(std::string_view text) {
   return found;
 }
 
-struct TextFault {
-  std::int64_t line;
-  std::int32_t column;
-  bool tab;
-  bool operator==(const TextFault&) const = default;
-};
-
 // The checker's faults, read the slow way from its lines.
+using TextFault = reference_check::Fault;
 std::vector<TextFault> faults_of(std::string_view text) {
-  std::vector<TextFault> faults;
-  const std::string lines = reference_check::file_diagnostics(text);
-  std::size_t at = 0;
-  while (at < lines.size()) {
-    const std::size_t lf = lines.find('\n', at);
-    const std::string line = lines.substr(at, lf - at);
-    at = lf + 1;
-    const std::size_t a = line.find(':', 2);
-    const std::size_t b = line.find(':', a + 1);
-    faults.push_back({std::stoll(line.substr(2, a - 2)),
-                      std::stoi(line.substr(a + 1, b - a - 1)),
-                      line.substr(b + 1).starts_with("tab")});
-  }
-  return faults;
+  return reference_check::file_faults(text);
 }
 
 // The lines of a text, without their line ends.
@@ -177,6 +158,22 @@ std::string shown(std::string_view text) {
          : c == '\x1A' ? "^Z"
                        : std::string(1, c);
   return s;
+}
+
+std::string bytes_of(std::string_view shown) {
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown.substr(i, 3) == "⇥") {
+      bytes += '\t';
+      i += 3;
+    } else if (shown.substr(i, 2) == "·") {
+      bytes += ' ';
+      i += 2;
+    } else {
+      bytes += shown[i++];
+    }
+  }
+  return bytes;
 }
 
 std::string random_text(std::mt19937& random, bool only_utf8) {

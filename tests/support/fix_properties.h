@@ -30,4 +30,7 @@ std::string random_text(std::mt19937& random, bool only_utf8 = false);
 // `text` with ⇥ for a tab, · for a space, ␍ for a CR and ^Z for a Ctrl-Z.
 std::string shown(std::string_view text);
 
+// The bytes of a text written with ⇥ for a tab and · for a space.
+std::string bytes_of(std::string_view shown);
+
 }  // namespace fix_properties

@@ -101,30 +101,21 @@ std::size_t offset(std::string_view text, std::uint64_t line,
 }
 
 std::vector<Diagnostic> expected(std::string_view text, Units units) {
-  const std::string lines = reference_check::file_diagnostics(text);
   std::vector<Diagnostic> out;
-  std::size_t at = 0;
   // The start of each of the checker's lines, which only LF ends.
   std::vector<std::size_t> starts = {0};
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n')
       starts.push_back(i + 1);
-  while (at < lines.size()) {
-    const std::size_t end = lines.find('\n', at);
-    const std::string line = lines.substr(at, end - at);
-    at = end + 1;
-    // "-:LINE:COLUMN:MESSAGE"
-    const std::size_t c1 = line.find(':', 2);
-    const std::size_t c2 = line.find(':', c1 + 1);
-    const std::size_t number = std::stoul(line.substr(2, c1 - 2));
-    const std::size_t column = std::stoul(line.substr(c1 + 1, c2 - c1 - 1));
+  for (const reference_check::Fault& f : reference_check::file_faults(text)) {
     Diagnostic d;
-    d.message = line.substr(c2 + 1);
-    const bool tab = d.message == "tab(s) not at the beginning of line";
-    d.code = tab ? "misplaced-tab" : "double-space";
-    const std::size_t byte_at = starts.at(number - 1) + column - 1;
+    d.message = f.tab ? "tab(s) not at the beginning of line" : "double spaces";
+    d.code = f.tab ? "misplaced-tab" : "double-space";
+    const std::size_t byte_at =
+        starts.at(static_cast<std::size_t>(f.line - 1)) +
+        static_cast<std::size_t>(f.column) - 1;
     std::size_t end_at = byte_at + 1;
-    while (tab && end_at < text.size() && text[end_at] == '\t')
+    while (f.tab && end_at < text.size() && text[end_at] == '\t')
       ++end_at;
     std::tie(d.line, d.character) = position(text, byte_at, units);
     std::tie(d.end_line, d.end_character) = position(text, end_at, units);

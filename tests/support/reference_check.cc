@@ -47,4 +47,21 @@ std::string file_diagnostics(std::string_view input) {
   }
 }
 
+std::vector<Fault> file_faults(std::string_view input) {
+  const std::string lines = file_diagnostics(input);
+  std::vector<Fault> faults;
+  // "-:LINE:COLUMN:MESSAGE", a LF after each.
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t lf = lines.find('\n', at);
+    const std::string line = lines.substr(at, lf - at);
+    at = lf + 1;
+    const std::size_t a = line.find(':', 2);
+    const std::size_t b = line.find(':', a + 1);
+    faults.push_back({std::stoll(line.substr(2, a - 2)),
+                      std::stoi(line.substr(a + 1, b - a - 1)),
+                      line.substr(b + 1).starts_with("tab")});
+  }
+  return faults;
+}
+
 }  // namespace reference_check

@@ -40,26 +40,33 @@ cnext file 8 20
 enter file 6 17 ^I
 foreign valid 0"
 
-# The second name looks like the start of a diagnostic line itself.
-status=0
-for name in "it's a café.e" "colon:1:2:x.e"; do
-  cp "$fixture" "$work/$name" || exit 1
+# Runs vim on FILE with the vim script SCRIPT: its result, in $work/out,
+# must be WANTED; LABEL names the case.
+vim_gives() {
+  local label=$1 script=$2 file=$3 wanted=$4
   rm -f "$work/out"
   # No vimrc, no viminfo, the runtime path led by the shipped files.
   (cd "$work" && PATH="$tool_path:$PATH" QUICKFIX_OUT="$work/out" \
     "$vim" -N -u NONE -i NONE -es --cmd "set runtimepath^=$runtime" \
-      -S "$script" -- "$name" < /dev/null > "$work/log" 2>&1)
-  result=$?
+      -S "$script" -- "$file" < /dev/null > "$work/log" 2>&1)
+  local result=$?
   if [ ! -f "$work/out" ]; then
-    echo "$name: vim (status $result) wrote no result:"
+    echo "$label: vim (status $result) wrote no result:"
     cat "$work/log"
     exit 1
   fi
-  if ! diff <(echo "$expected") "$work/out"; then
-    echo "$name: the quickfix list differs (< expected, > vim); vim's output:"
+  if ! diff <(echo "$wanted") "$work/out"; then
+    echo "$label: the lists differ (< expected, > vim); vim's output:"
     cat "$work/log"
     status=1
   fi
+}
+
+# The second name looks like the start of a diagnostic line itself.
+status=0
+for name in "it's a café.e" "colon:1:2:x.e"; do
+  cp "$fixture" "$work/$name" || exit 1
+  vim_gives "$name" "$script" "$name" "$expected"
 done
 # The marked files: after the mark, a two-byte letter, a tab and a double
 # space in line 1. vim holds line 1 without the mark: the tab at byte 3.
@@ -80,20 +87,6 @@ done
 marks_expected+="kept kept.e 1 6 at 1 6 <bf>
 kept kept.e 1 9 at 1 9 <c2>
 kept kept.e 2 3 at 2 3  "
-rm -f "$work/out"
-(cd "$work" && PATH="$tool_path:$PATH" QUICKFIX_OUT="$work/out" \
-  "$vim" -N -u NONE -i NONE -es --cmd "set runtimepath^=$runtime" \
-    -S "$(dirname "$script")/read_marks.vim" -- marked.e \
-    < /dev/null > "$work/log" 2>&1)
-result=$?
-if [ ! -f "$work/out" ]; then
-  echo "marked files: vim (status $result) wrote no result:"
-  cat "$work/log"
-  exit 1
-fi
-if ! diff <(echo "$marks_expected") "$work/out"; then
-  echo "marked files: the lists differ (< expected, > vim); vim's output:"
-  cat "$work/log"
-  status=1
-fi
+vim_gives "marked files" "$(dirname "$script")/read_marks.vim" marked.e \
+  "$marks_expected"
 exit $status

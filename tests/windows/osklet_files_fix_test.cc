@@ -19,15 +19,9 @@ using subprocess::Child;
 using subprocess::read_file;
 using subprocess::Result;
 using wine_support::crlf;
+using wine_support::run_files;
 using wine_support::wine;
 using wine_support::windows_path;
-
-Result run_files(std::vector<std::string> arguments,
-                 std::string_view input = {}) {
-  arguments.insert(arguments.begin(), OSKLET_FILES_EXE);
-  Child child(wine(arguments));
-  return child.communicate(input);
-}
 
 // The same, with `folder` its current folder.
 Result run_files_in(const std::string& folder,
@@ -64,6 +58,25 @@ TEST(WindowsOskletFilesFix, FixesStandardInputInBinary) {
   EXPECT_EQ(r.out, "\tx\r\n\ty\n\x1A  z\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// Standard output in binary leaves standard error in text: its lines end
+// in CR LF as everywhere else on Windows.
+TEST(WindowsOskletFilesFix, StandardErrorKeepsCrLfWhenOutputIsBinary) {
+  const std::string utf16("\xFF\xFEx\0", 4);
+  const Result fixed = run_files({"--fix", "-"}, utf16);
+  EXPECT_EQ(fixed.out, utf16);
+  EXPECT_EQ(fixed.err,
+            crlf("osklet-files: standard input: UTF-16 text, which is not "
+                 "checked (save it as UTF-8)\n"));
+  EXPECT_EQ(fixed.status, 2);
+  temp_tree::Tree tree;
+  const Result diffed = run_files({"--diff", windows_path(tree.at("none.e"))});
+  EXPECT_EQ(diffed.out, "");
+  EXPECT_EQ(diffed.err, crlf("osklet-files: " +
+                             windows_path(tree.at("none.e")) +
+                             ": File not found\n"));
+  EXPECT_EQ(diffed.status, 2);
 }
 
 // The diff names the files with '/' between folders and keeps their CRs;

@@ -19,15 +19,9 @@ namespace {
 using subprocess::Child;
 using subprocess::Result;
 using wine_support::crlf;
+using wine_support::run_files;
 using wine_support::wine;
 using wine_support::windows_path;
-
-Result run_files(std::vector<std::string> arguments,
-                 std::string_view input = {}) {
-  arguments.insert(arguments.begin(), OSKLET_FILES_EXE);
-  Child child(wine(arguments));
-  return child.communicate(input);
-}
 
 // reference_check's lines for `text`, named `name` instead of "-".
 std::string named(const std::string& name, const std::string& text) {

@@ -85,6 +85,12 @@ Options wine(std::vector<std::string> argv) {
   return Options(std::move(argv), WINE_PATH);
 }
 
+Result run_files(std::vector<std::string> arguments, std::string_view input) {
+  arguments.insert(arguments.begin(), OSKLET_FILES_EXE);
+  Child child(wine(arguments));
+  return child.communicate(input);
+}
+
 Result run_silent(std::vector<std::string> argv) {
   Child child(wine(std::move(argv)));
   return child.finish();

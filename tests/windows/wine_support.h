@@ -21,6 +21,11 @@ std::string windows_path(std::string path);
 // `argv` run under wine, on the run's one Wine server and prefix.
 subprocess::Options wine(std::vector<std::string> argv);
 
+// osklet-files.exe with `arguments` under Wine, `input` on its standard
+// input.
+subprocess::Result run_files(std::vector<std::string> arguments,
+                             std::string_view input = {});
+
 // Runs under Wine with stdin a pipe that stays open and silent.
 subprocess::Result run_silent(std::vector<std::string> argv);
 
