@@ -39,6 +39,7 @@ struct Node {
   bool issued = false;  // handed to a worker
   bool done = false;    // its own output is complete
   bool kept = false;    // its directory is among those kept open
+  std::uint32_t kept_at = 0;  // where, in the walk's list of them
   std::uint32_t depth = 0;  // levels below its PATH
   Node* parent = nullptr;   // the directory it is an entry of; null: a PATH
   Node* next = nullptr;     // the next entry of its directory, or PATH

@@ -3,6 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#endif
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -15,6 +20,78 @@
 #include "osklet-files/threads.h"
 
 namespace osklet_files {
+
+#if defined(__linux__)
+
+namespace {
+
+long futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value) {
+  return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word),
+                 op | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// The workers hold it for moments, a thousand times a millisecond on a
+// tree of a class a folder: one that finds it taken looks at it for a few
+// microseconds before it sleeps. The C library's mutex slept after a
+// tenth of that, and the sleeps and wake-ups took a fifth of the run.
+Mutex::Mutex() = default;
+Mutex::~Mutex() = default;
+
+void Mutex::lock() {
+  constexpr int kLooks = 3000;
+  std::uint32_t free = 0;
+  if (state_.compare_exchange_strong(free, 1, std::memory_order_acquire))
+    return;
+  for (int i = 0; i < kLooks; ++i) {
+    if (state_.load(std::memory_order_relaxed) == 0) {
+      free = 0;
+      if (state_.compare_exchange_weak(free, 1, std::memory_order_acquire))
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  // Marked as slept for, so that the unlock wakes one.
+  while (state_.exchange(2, std::memory_order_acquire) != 0)
+    futex(state_, FUTEX_WAIT, 2);
+}
+
+void Mutex::unlock() {
+  if (state_.exchange(0, std::memory_order_release) == 2)
+    futex(state_, FUTEX_WAKE, 1);
+}
+
+Condition::Condition() = default;
+Condition::~Condition() = default;
+
+void Condition::wait(Mutex& mutex) {
+  const std::uint32_t seen = notices_.load(std::memory_order_relaxed);
+  waiting_.fetch_add(1, std::memory_order_relaxed);
+  mutex.unlock();
+  // Returns at once if a notice came since `seen`.
+  futex(notices_, FUTEX_WAIT, seen);
+  waiting_.fetch_sub(1, std::memory_order_relaxed);
+  // Others may sleep for the mutex as it is held again.
+  while (mutex.state_.exchange(2, std::memory_order_acquire) != 0)
+    futex(mutex.state_, FUTEX_WAIT, 2);
+}
+
+void Condition::notify_one() {
+  notices_.fetch_add(1, std::memory_order_relaxed);
+  if (waiting_.load(std::memory_order_relaxed) > 0)
+    futex(notices_, FUTEX_WAKE, 1);
+}
+
+void Condition::notify_all() {
+  notices_.fetch_add(1, std::memory_order_relaxed);
+  if (waiting_.load(std::memory_order_relaxed) > 0)
+    futex(notices_, FUTEX_WAKE, INT_MAX);
+}
+
+#else
 
 Mutex::Mutex() {
   // The workers hold it for moments: a worker that finds it taken spins a
@@ -39,6 +116,8 @@ void Condition::wait(Mutex& mutex) {
 }
 void Condition::notify_one() { pthread_cond_signal(&variable_); }
 void Condition::notify_all() { pthread_cond_broadcast(&variable_); }
+
+#endif
 
 namespace {
 

@@ -1,10 +1,14 @@
 // The few thread tools the workers need: a mutex, a condition to wait on,
 // a group of threads started one at a time and the number of processors.
 // One header; the platform half is threads-posix.cc or threads-win32.cc
-// (MinGW-w64's win32 thread model has no std::thread or std::mutex).
+// (MinGW-w64's win32 thread model has no std::thread or std::mutex). On
+// Linux the mutex and the condition are the kernel's futexes themselves.
 #pragma once
 
-#if !defined(_WIN32)
+#if defined(__linux__)
+#include <atomic>
+#include <cstdint>
+#elif !defined(_WIN32)
 #include <pthread.h>
 #endif
 
@@ -27,6 +31,9 @@ class Mutex {
   friend class Condition;
 #if defined(_WIN32)
   void* lock_ = nullptr;  // an SRWLOCK: one pointer, all zero when free
+#elif defined(__linux__)
+  // 0 free, 1 held, 2 held with a thread asleep for it.
+  std::atomic<std::uint32_t> state_ = 0;
 #else
   pthread_mutex_t lock_;
 #endif
@@ -60,6 +67,10 @@ class Condition {
  private:
 #if defined(_WIN32)
   void* variable_ = nullptr;  // a CONDITION_VARIABLE, likewise
+#elif defined(__linux__)
+  // Changed by each notice; the threads waiting, which a notice wakes.
+  std::atomic<std::uint32_t> notices_ = 0;
+  std::atomic<std::uint32_t> waiting_ = 0;
 #else
   pthread_cond_t variable_;
 #endif

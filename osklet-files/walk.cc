@@ -48,7 +48,14 @@ class Walk::Held {
     const bool all = walk_.wake_all_;
     walk_.to_wake_ = 0;
     walk_.wake_all_ = false;
+    Directory closing[kClosingAtOnce];
+    const std::size_t closes = walk_.closing_count_;
+    for (std::size_t i = 0; i < closes; ++i)
+      closing[i] = std::move(walk_.closing_[i]);
+    walk_.closing_count_ = 0;
     walk_.lock_.unlock();
+    for (std::size_t i = 0; i < closes; ++i)
+      closing[i].close();
     if (all)
       walk_.work_.notify_all();
     for (std::size_t i = 0; i < n; ++i)
@@ -233,6 +240,14 @@ void Walk::issue(Stretch* s, Task& task) {
     remove(s);
   if (later != nullptr && --later->soon == 0)
     unuse(*later, 0);
+}
+
+// Under the lock: whether no stretch before `at` has a node to hand out.
+bool Walk::nothing_free_before(const Stretch* at) const {
+  for (const Stretch* s = first_; s != at && s != nullptr; s = s->after)
+    if (!s->pending && s->next != s->end)
+      return false;
+  return true;
 }
 
 bool Walk::opens(Node::Kind kind) {
@@ -475,6 +490,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
   }
   bool at_head;
   bool descended = false;
+  Node* left = nullptr;
   {
     Held held(*this);
     task_over(task);
@@ -492,17 +508,26 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
         place->soon = true;
         ++d.soon;
       }
-      // The lister goes on into the first subdirectory: listing first
-      // spreads the work soonest, and no other worker need wake for it.
+      // The lister goes on with the first entry, a file or two before the
+      // first subdirectory as well: handed to another worker, each woke
+      // one for a few microseconds' work (four futex calls a file on a
+      // tree of a class a folder). Past a few files, into the first
+      // subdirectory: listing first spreads the work soonest.
+      constexpr std::ptrdiff_t kFilesFirst = 2;
       Node* const sub = std::find_if(
           &d.entries[0], &d.entries[n],
           [](const Node& e) { return e.kind == Node::Kind::directory; });
+      // A file only when it is the first task free: one checked ahead of
+      // free ones may wait for its turn, and every worker waiting so would
+      // leave the head's task to nobody.
+      const bool files_first =
+          sub - &d.entries[0] <= kFilesFirst && nothing_free_before(place);
       // Not while the directories kept open are as many as may be: each
       // one above with files left stays open for them.
-      if (limits_.descend && sub != &d.entries[n] &&
+      if (limits_.descend && (sub != &d.entries[n] || files_first) &&
           in_flight_ < limits_.most_ahead &&
           kept_.size() < limits_.directories_kept_open) {
-        if (sub != &d.entries[0]) {
+        if (!files_first && sub != &d.entries[0]) {
           Stretch* const files =
               insert_before(place, &d.places[subdirs], nullptr);
           files->pending = false;
@@ -517,7 +542,9 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
         descended = true;
         more = no_worker_free() && has_free_task();
       }
-      wake(n - (descended ? 1 : 0));
+      // Worth waking a worker for: a subdirectory, or a few files.
+      const std::size_t files = n - subdirs;
+      wake(subdirs + files / 4 - (descended && subdirs > 0 && !files_first));
     } else {
       remove(task.place);
       d.finished = true;
@@ -527,10 +554,12 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
     entry_over(d);
     d.done = true;
     at_head = head_.load(std::memory_order_relaxed) == &d;
+    if (at_head)
+      left = pass_quiet(&d);
   }
   directory.close();
-  if (at_head)
-    advance_from(&d);
+  if (left != nullptr)
+    advance_from(left);
   return descended;
 }
 
@@ -538,8 +567,8 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
                     bool& more) {
   Node& n = *task.node;
   n.held.failure = failure;
-  bool at_head;
   bool given = false;
+  Node* left = nullptr;
   {
     Held held(*this);
     task_over(task);
@@ -547,17 +576,49 @@ bool Walk::finished(const Task& task, const Failure& failure, Task& next,
       remove(task.place);  // a PATH that is no directory
     entry_over(n);
     n.done = true;
-    at_head = head_.load(std::memory_order_relaxed) == &n;
+    // At the head, the nodes with nothing to write pass at once.
+    if (head_.load(std::memory_order_relaxed) == &n)
+      left = pass_quiet(&n);
     // The next task with the same hold of the lock, unless the head must
-    // move first: one lock a file.
-    if (!at_head && find_task(next)) {
+    // write first: one lock a file.
+    if (left == nullptr && find_task(next)) {
       given = true;
       more = no_worker_free() && has_free_task();
     }
   }
-  if (at_head)
-    advance_from(&n);
+  if (left != nullptr)
+    advance_from(left);
   return given;
+}
+
+// Under the lock, the caller holding the head at `node`, which is done:
+// passes the nodes from it on that have nothing to write but their counts
+// (on a clean tree, all of them), each counted as write_held() counts it.
+// The first that has something to write, or the first past kMostAtOnce,
+// for advance_from(); or null once the head came to a node not done, or to
+// the end.
+Node* Walk::pass_quiet(Node* node) {
+  // A few at a time, not to hold the lock long.
+  for (std::size_t passed = 0;; ++passed) {
+    const HeldOutput& h = node->held;
+    // One whose file may have come before under another name is looked up
+    // in a set that may grow: not under the lock.
+    if (h.first != nullptr || h.failure.kind != Failure::Kind::none ||
+        !h.note.empty() || node->passed_by != nullptr || h.identified ||
+        passed == kMostAtOnce)
+      return node;
+    write_held(*node);
+    Node* const next = pass(node);
+    head_.store(next, std::memory_order_release);
+    if (next == nullptr)
+      return nullptr;
+    if (!next->done) {
+      if (next->waiter != nullptr)
+        next->waiter->notify_one();
+      return nullptr;
+    }
+    node = next;
+  }
 }
 
 // An entry's task is over: its directory has one fewer to open from it.
@@ -581,6 +642,7 @@ bool Walk::keep(Node& d, Directory& open) {
   }
   d.directory = std::move(open);
   d.kept = true;
+  d.kept_at = static_cast<std::uint32_t>(kept_.size());
   kept_.push_back(&d);
   if (d.parent != nullptr)
     d.parent->open_child = &d;
@@ -617,12 +679,18 @@ bool Walk::may_let_go(const Node& d) {
 }
 
 void Walk::let_go(Node& d) {
-  d.directory.close();
+  // Closed as the lock is given up: a directory a folder, on a tree of a
+  // class a folder, closed under it took a tenth of the run.
+  if (closing_count_ < kClosingAtOnce)
+    closing_[closing_count_++] = std::move(d.directory);
+  else
+    d.directory.close();
   d.kept = false;
   if (d.parent != nullptr && d.parent->open_child == &d)
     d.parent->open_child = nullptr;
-  const auto at = std::find(kept_.begin(), kept_.end(), &d);
-  *at = kept_.back();
+  Node* const last = kept_.back();
+  kept_[d.kept_at] = last;
+  last->kept_at = d.kept_at;
   kept_.pop_back();
 }
 
@@ -731,10 +799,14 @@ void Walk::climb(Node& d) {
 void Walk::wait_for_turn(Node& node, Condition& turn) {
   Held held(*this);
   node.waiter = &turn;
-  // One fewer doing a task, for a worker short of memory.
+  // One fewer doing a task, for a worker short of memory; and a worker
+  // asleep goes on in its place if a task is free, which may be the one
+  // the head waits for (not every task wakes one).
   ++waiting_turn_;
   if (short_ > 0)
     room_.notify_all();
+  if (idle_ > 0 && has_free_task())
+    work_.notify_one();
   while (head_.load(std::memory_order_relaxed) != &node)
     turn.wait(lock_);
   --waiting_turn_;

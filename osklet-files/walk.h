@@ -18,9 +18,10 @@
 // it holds. The head never waits for memory, and the first task free is
 // always at or after it, so the run always goes on.
 //
-// One lock guards the tree; no system call is made under it but closing a
-// directory, and opening one again in a tree deeper than the directories
-// kept open.
+// One lock guards the tree; no system call is made under it but opening a
+// directory again in a tree deeper than the directories kept open, and
+// closing one when many are let go at once (the rest close as the lock is
+// given up).
 #pragma once
 
 #include <atomic>
@@ -149,6 +150,7 @@ class Walk {
   void issue(Stretch* stretch, Task& task);
   bool has_free_task() const;
   bool opens_far(const Node& node) const;
+  bool nothing_free_before(const Stretch* at) const;
   static bool opens(Node::Kind kind);
   void task_over(const Task& task);
   Stretch* insert_before(Stretch* at, Stretch* s, Node* directory);
@@ -164,6 +166,7 @@ class Walk {
   void climb(Node& directory);
   int reopen(Node& directory);
   void advance_from(Node* node);
+  Node* pass_quiet(Node* node);
   Node* peek(const Node* node) const;
   Node* pass(Node* node);
   void drop_path(Node* node);
@@ -218,8 +221,12 @@ class Walk {
   std::vector<PathSource::Path> read_;
   Stretch paths_stretch_;
 
-  // Directories kept open for their entries.
+  // Directories kept open for their entries, and those let go, to close
+  // once the lock is given up.
   std::vector<Node*> kept_;
+  static constexpr std::size_t kClosingAtOnce = 16;
+  Directory closing_[kClosingAtOnce];
+  std::size_t closing_count_ = 0;
 
   // The head: the first node whose output has not gone out; null before
   // the first PATH, while it waits for the next, and at the end. Changed

@@ -198,11 +198,22 @@ void Workers::look_at_path(const Walk::Task& task, Own& own) {
     fail_for_memory(task, own);
     return;
   }
-  if (descended) {
-    if (more)
-      start_another();
+  if (descended)
+    go_on(next, more, own);
+}
+
+// The task the walk handed on as a listing ended: the next listing, in
+// this loop however deep the tree; or a file, left to the loop of work().
+void Workers::go_on(const Walk::Task& next, bool more, Own& own) {
+  if (more)
+    start_another();
+  if (next.kind == Walk::Task::Kind::list) {
     list_entry(next, own);
+    return;
   }
+  own.next = next;
+  own.more = false;
+  own.has_next = true;
 }
 
 bool Workers::look_at_path_once(const Walk::Task& task, Own& own,
@@ -252,6 +263,10 @@ void Workers::list_entry(Walk::Task task, Own& own) {
     }
     if (!descended)
       return;
+    if (next.kind != Walk::Task::Kind::list) {
+      go_on(next, more, own);
+      return;
+    }
     if (more)
       start_another();
     task = next;

@@ -115,6 +115,7 @@ class Workers {
   bool list_once(const Walk::Task& task, Own& own, Walk::Task& next,
                  bool& more);
   void list_entry(Walk::Task task, Own& own);
+  void go_on(const Walk::Task& next, bool more, Own& own);
   void check_entry(const Walk::Task& task, Own& own);
   void check_entry_once(const Walk::Task& task, Own& own);
   void check(const Walk::Task& task, FileSource& file,
