@@ -78,7 +78,7 @@ Walk::Walk(PathSource& paths, StandardOutput& out, const WalkLimits& limits,
       item_most_chunks_(std::max<std::size_t>(
           1, limits.item_most_held / limits.chunk_size)) {
   paths_ = &paths_stretch_;
-  first_ = last_ = paths_;
+  first_ = last_ = ready_from_ = paths_;
   // Made now, so that nothing grows while the lock is held: the
   // directories kept open reach twice their number and one for each task
   // beyond (keep()), the head passes at most kMostAtOnce at once.
@@ -144,9 +144,11 @@ bool Walk::take(Task& task, bool& more) {
 
 bool Walk::find_task(Task& task) {
   held_back_ = false;
-  for (Stretch* s = first_; s != nullptr;) {
+  for (Stretch* s = ready_from_; s != nullptr;) {
     Stretch* const after = s->after;
     if (s->pending) {
+      if (s == ready_from_)
+        ready_from_ = after;
       s = after;
       continue;
     }
@@ -244,7 +246,7 @@ void Walk::issue(Stretch* s, Task& task) {
 
 // Under the lock: whether no stretch before `at` has a node to hand out.
 bool Walk::nothing_free_before(const Stretch* at) const {
-  for (const Stretch* s = first_; s != at && s != nullptr; s = s->after)
+  for (const Stretch* s = ready_from_; s != at && s != nullptr; s = s->after)
     if (!s->pending && s->next != s->end)
       return false;
   return true;
@@ -304,7 +306,7 @@ bool Walk::opens_far(const Node& node) const {
 }
 
 bool Walk::has_free_task() const {
-  for (const Stretch* s = first_; s != nullptr; s = s->after) {
+  for (const Stretch* s = ready_from_; s != nullptr; s = s->after) {
     if (s->pending)
       continue;
     if (s->next != s->end || (!paths_ended_ && !reading_paths_))
@@ -327,6 +329,8 @@ Walk::Stretch* Walk::insert_before(Stretch* at, Stretch* s,
 }
 
 void Walk::remove(Stretch* s) {
+  if (s == ready_from_)
+    ready_from_ = s->after;
   (s->before != nullptr ? s->before->after : first_) = s->after;
   (s->after != nullptr ? s->after->before : last_) = s->before;
   if (s == paths_)
@@ -336,6 +340,20 @@ void Walk::remove(Stretch* s) {
     wake_all_ = true;
     ended_.store(true, std::memory_order_relaxed);
   }
+}
+
+// Under the lock: `s`, in the list, is no longer pending. The search
+// starts at it if nothing before it is free; where that is not seen in a
+// few steps back, from the first stretch.
+void Walk::became_ready(Stretch* s) {
+  constexpr int kSteps = 4;
+  if (s == ready_from_)
+    return;
+  const Stretch* p = s->before;
+  for (int i = 0; p != nullptr && i < kSteps; p = p->before, ++i)
+    if (p == ready_from_)
+      return;
+  ready_from_ = p == nullptr ? s : first_;
 }
 
 // Under the lock: `tasks` came, for the workers looking out and, beyond
@@ -504,6 +522,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
       Stretch* const place = task.place;
       place->pending = false;
       place->next = &d.entries[0];
+      became_ready(place);
       if (directory.is_open() && keep(d, directory)) {
         place->soon = true;
         ++d.soon;
@@ -531,6 +550,7 @@ bool Walk::listed(const Task& task, std::vector<Entry>& entries, int error,
           Stretch* const files =
               insert_before(place, &d.places[subdirs], nullptr);
           files->pending = false;
+          became_ready(files);
           files->directory = &d;
           files->next = &d.entries[0];
           files->end = sub;

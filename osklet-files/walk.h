@@ -155,6 +155,7 @@ class Walk {
   void task_over(const Task& task);
   Stretch* insert_before(Stretch* at, Stretch* s, Node* directory);
   void remove(Stretch* stretch);
+  void became_ready(Stretch* stretch);
   void wake(std::size_t tasks);
   bool no_worker_free() const;
   void entry_over(Node& node);
@@ -182,8 +183,11 @@ class Walk {
   const std::size_t item_most_chunks_;
 
   class Held;
+  // The lock alone in its cache line: those waiting for it read it all
+  // the time, and each write of the holder's to a field beside it would
+  // take the line back from them.
   alignas(64) Mutex lock_;
-  Condition work_;  // idle workers wait here
+  alignas(64) Condition work_;  // idle workers wait here
   std::size_t idle_ = 0;
   std::size_t to_wake_ = 0;  // as the lock is given up
   bool wake_all_ = false;
@@ -198,6 +202,10 @@ class Walk {
   // the PATHs.
   Stretch* first_ = nullptr;
   Stretch* last_ = nullptr;
+  // Every stretch before this one is a directory being listed: the search
+  // for a task starts here, not to visit each of them, each in a cache
+  // line another worker wrote. Null: all are.
+  Stretch* ready_from_ = nullptr;
   Stretch* paths_ = nullptr;  // the PATHs' stretch, until all are handed out
   std::size_t in_flight_ = 0;
   std::size_t opening_ = 0;  // tasks out that open a file or a directory
@@ -212,10 +220,12 @@ class Walk {
   bool reading_paths_ = false;
   bool paths_ended_ = false;
 
-  std::atomic<std::uint64_t> next_id_ = 1;
+  // Taken by listers without the lock: in a line of its own, not to take
+  // the fields beside it from the worker holding the lock.
+  alignas(64) std::atomic<std::uint64_t> next_id_ = 1;
   // The PATHs the head has not left, in batches as they were read.
   struct PathBatch;
-  PathBatch* first_batch_ = nullptr;
+  alignas(64) PathBatch* first_batch_ = nullptr;
   PathBatch* last_batch_ = nullptr;
   Node* last_path_ = nullptr;
   std::vector<PathSource::Path> read_;
