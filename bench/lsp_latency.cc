@@ -8,7 +8,7 @@
 //   lsp_latency memory SERVER [MIB]
 //       a document of MIB MiB (default 50) with the same density of faults
 //   lsp_latency line-ends SERVER LINES...
-//       the document above at each number of lines, its lines ended by LF
+//       the text above at each number of lines, its lines ended by LF
 //       and then by lone CRs (a Mac text), 21 edits each: the median edit
 //       to publish of each
 //   lsp_latency dense SERVER [MIB]
@@ -375,7 +375,7 @@ int memory(const char* server_path, long mib) {
   return 0;
 }
 
-// The median time from a one-character edit in the middle of the document
+// The median time from a one-character edit in the middle of the text
 // to its publish, over 21 edits; the faults of every publish must be those
 // of the first, whose number goes to `faults`.
 double median_edit(const char* server_path, const std::string& text,
@@ -452,7 +452,7 @@ int dense(const char* server_path, long mib) {
   std::printf("document: %.1f MiB, %zu faults; its publish %.1f MiB\n",
               doc_kib / 1024, faults, body_kib / 1024);
   std::printf("peak %ld KiB: %.2f times the publish, %.2f times the "
-              "publish and the document\n",
+              "publish and the text\n",
               peak.first, peak.first / body_kib,
               peak.first / (body_kib + doc_kib));
   return 0;

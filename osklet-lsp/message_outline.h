@@ -1,5 +1,5 @@
 // What a message is about, read without building it: its id, its method
-// and the uri of the document it names (params.textDocument.uri). For a
+// and the uri of the text document it names (params.textDocument.uri). For a
 // message that could not be read whole, for want of memory or because it
 // is not JSON, to learn which document it would have changed.
 #pragma once
@@ -26,8 +26,8 @@ struct Outline {
   std::optional<std::string> uri;
 };
 
-// Whether a message of this method changes the text of the document it
-// names, so that a server which missed it is out of step with its editor.
+// Whether a message of this method changes the text document it names,
+// so that a server which missed it is out of step with its editor.
 bool changes_a_document(std::string_view method);
 
 // Reads `body` no further than it must: once it has the method and, for a

@@ -26,7 +26,7 @@ TEST(MessageOutline, FindsTheIdMethodAndUriOnTheirPathsOnly) {
       {R"({"params":{"textDocument":{"text":"x\t","version":2,)"
        R"("uri":"file:///b.e"}},"method":"textDocument/didChange"})",
        E::enough, "textDocument/didChange", "file:///b.e", none},
-      // A uri anywhere else is not the document's.
+      // A uri anywhere else is not the text document's.
       {R"({"method":"textDocument/didChange","uri":"top","params":)"
        R"({"uri":"params","other":{"textDocument":{"uri":"deep"}},)"
        R"("contentChanges":[{"textDocument":{"uri":"in an array"}}],)"

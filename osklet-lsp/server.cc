@@ -81,7 +81,7 @@ Position position_member(const json& object, const char* name) {
   return {unsigned_member(value, "line"), unsigned_member(value, "character")};
 }
 
-// The uri of the document a message's params name, or nullptr.
+// The uri of the text document a message's params name, or nullptr.
 const std::string* document_uri(const json& params) {
   const json* document = optional_member(params, "textDocument");
   const json* uri = document ? optional_member(*document, "uri") : nullptr;

@@ -64,7 +64,7 @@ class Server {
   void notification(const std::string& method, nlohmann::json& params);
   nlohmann::json initialize(const nlohmann::json& params);
   void pulled_report(const nlohmann::json& id, const nlohmann::json& params);
-  // The document a request names; nullptr when it is not open.
+  // The text document a request names; nullptr when it is not open.
   const Document* requested(const nlohmann::json& params) const;
   nlohmann::json formatting(const Document& document,
                             const nlohmann::json& params, bool in_range) const;
@@ -79,15 +79,15 @@ class Server {
   // document is dropped.
   void drop_unreadable(const std::string& body);
   // A message that could not be read for want of memory, or the start of
-  // it: a request is answered with an error, and the document it would
+  // it: a request is answered with an error, and the text document it would
   // have changed is dropped, or every document where that cannot be told.
   void unread_for_memory(std::string& body);
   // Forgets an open document's text, which is out of step with the
   // editor's: nothing is published for it until it is opened again.
   void drop(const std::string& uri);
-  // After a message that could not be handled whole: drops the document
-  // it may have changed, or, where the outline was `cut_short` before it
-  // could tell, every open document.
+  // After a message that could not be handled whole: drops the text
+  // document it may have changed, or, where the outline was `cut_short`
+  // before it could tell, every open document.
   void drop_changed(const Outline& outline, bool cut_short);
   // A change or an opening whose handler ran out of memory.
   void unfinished(const std::string& method, const nlohmann::json& params);
@@ -96,8 +96,8 @@ class Server {
   void drop_all();
 
   void changed(const std::string& uri);
-  // The document's diagnostics as the next value of `f`, which writes into
-  // `into`.
+  // The text document's diagnostics as the next value of `f`, which
+  // writes into `into`.
   void write_diagnostics(frame::JsonFrame& f, std::string& into,
                          const Document& document) const;
   // A diagnostic as it is published.

@@ -57,7 +57,7 @@ json start(Client& client, json capabilities, json options = nullptr) {
 
 json tab_width(int w) { return {{"tabWidth", w}}; }
 
-// Opens the document and returns the diagnostics published for it.
+// Opens the text document and returns the diagnostics published for it.
 json open_and_read(Client& client, const std::string& uri,
                    const std::string& text) {
   lsp_client::open(client, uri, text);
